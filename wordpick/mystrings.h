@@ -1,0 +1,16 @@
+// String helpers: the word scan that splits a line into words, and a character-set test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Replaces the contents of `words` with the words of `s`: the maximal runs of bytes not in `delims`.
+void split_string(const std::string& s, const std::string& delims, std::vector<std::string>& words);
+
+// Appends the words of `s` to `words` without clearing it first; returns the new size of `words`.
+int GetNumWords(const std::string& s, std::vector<std::string>& words, const std::string& delims);
+
+// True when some byte of `chars` occurs in `s`. This form stops both strings at their first NUL.
+bool InString(const char* s, const char* chars);
+// True when some byte of `chars` occurs in `s`, over their whole lengths.
+bool InString(const std::string& s, const std::string& chars);

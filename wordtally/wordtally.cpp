@@ -1,0 +1,151 @@
+// wordtally: prints how many whitespace-separated words the first input line has.
+#include "wordtally.h"
+
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "fdio.h"
+#include "word_rule.h"
+
+int GetNumWords(const std::string& s, const char* delims) {
+  const std::string set(delims);
+  std::uint64_t count = 0;
+  std::string::size_type pos = 0;
+  for (;;) {
+    const auto start = s.find_first_not_of(set, pos);
+    if (start == std::string::npos) break;
+    const auto end = s.find_first_of(set, start);
+    ++count;
+    if (end == std::string::npos) break;
+    pos = end + 1;
+  }
+  return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+}
+
+namespace wordtally {
+namespace {
+
+enum ExitStatus : int { exit_ok = 0, exit_failure = 1 };
+
+[[noreturn]] void fail(ExitStatus status, std::string_view message, int error = 0) {
+  std::string line(message);
+  if (error != 0) line.append(": ").append(std::strerror(error));
+  line += '\n';
+  fdio::write_all(STDERR_FILENO, line.data(), line.size());
+  std::exit(status);
+}
+
+constexpr std::size_t chunk_capacity = 128 * 1024;
+
+// Counts the word starts of one 64-byte block: word bytes whose predecessor is not a word byte.
+// Masks that include the first newline are cut there.
+inline void count_block(Tally& tally, word_rule::BlockMasks masks, std::size_t offset) {
+  if (masks.newline != 0) {
+    const int newline = std::countr_zero(masks.newline);
+    masks.word &= (std::uint64_t{1} << newline) - 1;
+    tally.line_ended = true;
+    tally.used = offset + static_cast<std::size_t>(newline) + 1;
+  }
+  const std::uint64_t starts = masks.word & ~((masks.word << 1) | std::uint64_t{tally.in_word});
+  tally.words += static_cast<std::uint64_t>(std::popcount(starts));
+  tally.in_word = (masks.word >> 63) != 0;
+}
+
+// The bytes after the last whole block, padded with blanks that end no word early: the state
+// of the last real byte is restored afterwards.
+template <word_rule::BlockMasks (*Classify)(const char*)>
+inline void count_tail(Tally& tally, const char* chunk, std::size_t size, std::size_t offset) {
+  if (offset == size || tally.line_ended) return;
+  char block[word_rule::block_size];
+  std::memset(block, ' ', sizeof block);
+  std::memcpy(block, chunk + offset, size - offset);
+  count_block(tally, Classify(block), offset);
+  if (!tally.line_ended) {
+    const auto last = static_cast<unsigned char>(chunk[size - 1]);
+    tally.in_word = !word_rule::is_delimiter(last);
+  }
+}
+
+#if defined(__x86_64__)
+void count_chunk_sse2(Tally& tally, const char* chunk, std::size_t size) {
+  std::size_t offset = 0;
+  for (; offset + word_rule::block_size <= size && !tally.line_ended; offset += word_rule::block_size) {
+    count_block(tally, word_rule::classify_sse2(chunk + offset), offset);
+  }
+  count_tail<word_rule::classify_sse2>(tally, chunk, size, offset);
+}
+
+__attribute__((target("avx2,popcnt"))) void count_chunk_avx2(Tally& tally, const char* chunk,
+                                                             std::size_t size) {
+  std::size_t offset = 0;
+  for (; offset + word_rule::block_size <= size && !tally.line_ended; offset += word_rule::block_size) {
+    count_block(tally, word_rule::classify_avx2(chunk + offset), offset);
+  }
+  count_tail<word_rule::classify_sse2>(tally, chunk, size, offset);
+}
+#endif
+
+}  // namespace
+
+void count_chunk_scalar(Tally& tally, const char* chunk, std::size_t size) {
+  std::size_t offset = 0;
+  for (; offset + word_rule::block_size <= size && !tally.line_ended; offset += word_rule::block_size) {
+    count_block(tally, word_rule::classify_scalar(chunk + offset), offset);
+  }
+  count_tail<word_rule::classify_scalar>(tally, chunk, size, offset);
+}
+
+ChunkCounter best_counter() {
+#if defined(__x86_64__)
+  return word_rule::cpu_has_avx2() ? count_chunk_avx2 : count_chunk_sse2;
+#else
+  return count_chunk_scalar;
+#endif
+}
+
+namespace {
+
+// Counts the words of the first line of `in` in constant memory, however long the line, and
+// leaves a seekable `in` just past its newline.
+std::uint64_t count_first_line(int in) {
+  std::vector<char> chunk(chunk_capacity);
+  const ChunkCounter count_chunk = best_counter();
+  Tally tally{0, false, false, 0};
+  for (;;) {
+    const ssize_t n = fdio::read_some(in, chunk.data(), chunk.size());
+    if (n < 0) fail(exit_failure, "wordtally: read error", errno);
+    if (n == 0) return tally.words;
+    const auto size = static_cast<std::size_t>(n);
+    count_chunk(tally, chunk.data(), size);
+    if (tally.line_ended) {
+      fdio::give_back(in, size - tally.used);
+      return tally.words;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wordtally
+
+int main() {
+  using namespace wordtally;
+  try {
+    char text[24];
+    const auto result = std::to_chars(text, text + sizeof text - 1, count_first_line(STDIN_FILENO));
+    *result.ptr = '\n';
+    if (!fdio::write_all(STDOUT_FILENO, text, static_cast<std::size_t>(result.ptr + 1 - text))) {
+      fail(exit_failure, "wordtally: write error", errno);
+    }
+    return exit_ok;
+  } catch (const std::bad_alloc&) {
+    fail(exit_failure, "out of memory");
+  }
+}
