@@ -1,0 +1,451 @@
+// End-to-end tests: the built programs, run through real pipes, files and descriptors.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string wordpick = WORDPICK_PATH;
+const std::string wordtally = WORDTALLY_PATH;
+
+// How standard input reaches the program.
+enum class Feed { pipe, file, directory, closed };
+// Where standard output goes.
+enum class Sink { pipe, dev_full, closed, broken_pipe };
+
+struct Options {
+  Feed feed = Feed::pipe;
+  Sink sink = Sink::pipe;
+  bool ignore_sigpipe = false;
+  rlim_t address_space = RLIM_INFINITY;
+};
+
+struct Result {
+  std::string out;
+  std::string err;
+  int status;        // the exit status, or -1 when a signal ended the program
+  int signal;        // that signal
+  off_t input_left;  // for a file: how far the program's reads and seeks left it
+};
+
+std::string temp_file(const std::string& content) {
+  char path[] = "/tmp/wordtools-e2e-XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  for (std::size_t done = 0; done < content.size();) {
+    const ssize_t n = write(fd, content.data() + done, content.size() - done);
+    EXPECT_GT(n, 0);
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  return path;
+}
+
+void drain(int& fd, std::string& into) {
+  char buf[65536];
+  const ssize_t n = read(fd, buf, sizeof buf);
+  if (n > 0) {
+    into.append(buf, static_cast<std::size_t>(n));
+  } else {
+    close(fd);
+    fd = -1;
+  }
+}
+
+// Runs `argv` with `input` on standard input and collects what it writes.
+Result run(const std::vector<std::string>& argv, const std::string& input, const Options& options = {}) {
+  signal(SIGPIPE, SIG_IGN);  // a program that stops reading early must not end the test
+  int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2];
+  EXPECT_EQ(pipe(err_pipe), 0);
+  if (options.sink == Sink::pipe || options.sink == Sink::broken_pipe) {
+    EXPECT_EQ(pipe(out_pipe), 0);
+  }
+  if (options.sink == Sink::broken_pipe) {
+    close(out_pipe[0]);
+    out_pipe[0] = -1;
+  }
+  int in_fd = -1;
+  std::string path;
+  switch (options.feed) {
+    case Feed::pipe:
+      EXPECT_EQ(pipe(in_pipe), 0);
+      in_fd = in_pipe[0];
+      break;
+    case Feed::file:
+      path = temp_file(input);
+      in_fd = open(path.c_str(), O_RDONLY);
+      break;
+    case Feed::directory:
+      in_fd = open("/", O_RDONLY | O_DIRECTORY);
+      break;
+    case Feed::closed:
+      break;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (in_fd >= 0) {
+      dup2(in_fd, 0);
+    } else {
+      close(0);
+    }
+    switch (options.sink) {
+      case Sink::pipe:
+      case Sink::broken_pipe:
+        dup2(out_pipe[1], 1);
+        break;
+      case Sink::dev_full:
+        dup2(open("/dev/full", O_WRONLY), 1);
+        break;
+      case Sink::closed:
+        close(1);
+        break;
+    }
+    dup2(err_pipe[1], 2);
+    for (int fd = 3; fd < 256; ++fd) close(fd);
+    signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    if (options.address_space != RLIM_INFINITY) {
+      const rlimit limit{options.address_space, options.address_space};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  if (in_pipe[0] >= 0) close(in_pipe[0]);
+  if (out_pipe[1] >= 0) close(out_pipe[1]);
+  close(err_pipe[1]);
+
+  Result result{};
+  int writer = in_pipe[1], out = out_pipe[0], err = err_pipe[0];
+  std::size_t written = 0;
+  if (writer >= 0 && input.empty()) {
+    close(writer);
+    writer = -1;
+  }
+  while (writer >= 0 || out >= 0 || err >= 0) {
+    pollfd fds[3] = {{writer, POLLOUT, 0}, {out, POLLIN, 0}, {err, POLLIN, 0}};
+    poll(fds, 3, -1);
+    if (writer >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      const ssize_t n =
+          write(writer, input.data() + written, std::min<std::size_t>(input.size() - written, 65536));
+      if (n > 0) written += static_cast<std::size_t>(n);
+      if (n < 0 || written == input.size()) {
+        close(writer);
+        writer = -1;
+      }
+    }
+    if (out >= 0 && fds[1].revents != 0) drain(out, result.out);
+    if (err >= 0 && fds[2].revents != 0) drain(err, result.err);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  if (options.feed == Feed::file) result.input_left = lseek(in_fd, 0, SEEK_CUR);
+  if (in_fd >= 0) close(in_fd);
+  if (!path.empty()) unlink(path.c_str());
+  return result;
+}
+
+// Bytes as a C string literal would spell them, so that failures show blanks and control bytes.
+std::string show(const std::string& bytes) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string shown;
+  for (unsigned char c : bytes) {
+    if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\t') {
+      shown += "\\t";
+    } else if (c < 32 || c >= 127) {
+      shown += "\\x";
+      shown += hex[c >> 4];
+      shown += hex[c & 15];
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
+struct Case {
+  std::vector<std::string> args;
+  std::string input;
+  std::string out;
+  int status;
+  std::string err;  // a regular expression for all of standard error
+};
+
+const std::string rejected =
+    R"(wordpick: wordpick\.cpp:[0-9]+: Is_An_Integer\(av\[i\]\) failed\nusage: wordpick \[COLUMN\]\.\.\.\n)";
+
+const Case wordpick_cases[] = {
+    {{"2", "1"}, "a b c\n", "b a \n", 0, ""},
+    {{"3"}, "a b\n", "\n", 0, ""},
+    {{}, "a\nb c\n\nd\n", "\n\n", 0, ""},
+    {{"1"}, "a\n\nb\n", "a \n", 0, ""},
+    {{"1", "2"}, "\na b\n", "", 0, ""},
+    {{"1"}, "a\r\n\r\nb\r\n", "a \n\nb \n", 0, ""},
+    {{"1"}, "\r\n", "\n", 0, ""},
+    {{"1", "1"}, "x y\n", "x x \n", 0, ""},
+    {{"1"}, "a\vb\n", "a\vb \n", 0, ""},
+    {{"2"}, "a \0\n"s, "\0 \n"s, 0, ""},
+    {{"2", "1"}, "\xff\xfe \x80\n", "\x80 \xff\xfe \n", 0, ""},
+    {{"0", "", "  "}, "a b\nc\n", "\n\n", 0, ""},
+    {{" 2", "\t3"}, "a b c\n", "b c \n", 0, ""},
+    {{"007"}, "1 2 3 4 5 6 7 8\n", "7 \n", 0, ""},
+    {{"1"}, "a b", "a \n", 0, ""},
+    {{"1"}, "", "", 0, ""},
+    {{"1", "2"}, "  a\t\tb  \n", "a b \n", 0, ""},
+    {{"99999999999999999999999999999", "1"}, "a b\n", "a \n", 0, ""},
+    {{"2 "}, "a b\n", "", 2, rejected},
+    {{"2\n"}, "a b\n", "", 2, rejected},
+    {{"-1"}, "a b\n", "", 2, rejected},
+    {{"+1"}, "a b\n", "", 2, rejected},
+    {{"1.5"}, "a b\n", "", 2, rejected},
+    {{"x"}, "a b\n", "", 2, rejected},
+    {{"1", "2", "x", "-"}, "a b\n", "", 2, rejected},
+};
+
+const Case wordtally_cases[] = {
+    {{}, "", "0\n", 0, ""},
+    {{}, "\na b\n", "0\n", 0, ""},
+    {{}, "a b c\nd\n", "3\n", 0, ""},
+    {{}, "  a\t\tb\r\n", "2\n", 0, ""},
+    {{}, "a,b;c\n", "1\n", 0, ""},
+    {{}, "a\fb\n", "1\n", 0, ""},
+    {{}, "\0\n"s, "1\n", 0, ""},
+    {{}, "\r\n", "0\n", 0, ""},
+    {{}, "a b", "2\n", 0, ""},
+    {{"-x", "7", "--help"}, "a b\n", "2\n", 0, ""},
+    {{}, "\xff \x80\xfe\n", "2\n", 0, ""},
+};
+
+void check_cases(const std::string& program, const Case* begin, const Case* end) {
+  for (const Case* c = begin; c != end; ++c) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), c->args.begin(), c->args.end());
+    for (Feed feed : {Feed::pipe, Feed::file}) {
+      const Result r = run(argv, c->input, {feed});
+      const std::string where =
+          "input \"" + show(c->input) + "\" through a " + (feed == Feed::pipe ? "pipe" : "file");
+      EXPECT_EQ(show(r.out), show(c->out)) << where;
+      EXPECT_EQ(r.status, c->status) << where;
+      EXPECT_TRUE(std::regex_match(r.err, std::regex(c->err))) << where << "\nstderr: " << r.err;
+    }
+  }
+}
+
+TEST(Wordpick, Cases) { check_cases(wordpick, std::begin(wordpick_cases), std::end(wordpick_cases)); }
+TEST(Wordtally, Cases) { check_cases(wordtally, std::begin(wordtally_cases), std::end(wordtally_cases)); }
+
+// A program run with its standard streams on pipes that the test drives by hand.
+struct Session {
+  pid_t pid;
+  int to;
+  int from;
+
+  explicit Session(const std::vector<std::string>& argv) {
+    int in[2], out[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(pipe(out), 0);
+    pid = fork();
+    if (pid == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      for (int fd = 3; fd < 256; ++fd) close(fd);
+      std::vector<char*> args;
+      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    to = in[1];
+    from = out[0];
+  }
+  ~Session() {
+    close(to);
+    close(from);
+    waitpid(pid, nullptr, 0);
+  }
+
+  void send(const std::string& text) {
+    EXPECT_EQ(write(to, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+
+  // What arrives within a generous time, up to `size` bytes.
+  std::string receive(std::size_t size) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (got.size() < size && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{from, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[256];
+      const ssize_t n = read(from, buf, std::min(sizeof buf, size - got.size()));
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+  // The exit status, waiting up to a generous time; -1 if the program is still running.
+  int exit_status() {
+    for (int i = 0; i < 200; ++i) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      usleep(100000);
+    }
+    return -1;
+  }
+};
+
+TEST(Wordpick, EachLinesOutputArrivesBeforeTheNextLineIsSent) {
+  Session s({wordpick, "2", "1"});
+  s.send("a b\n");
+  EXPECT_EQ(s.receive(5), "b a \n");
+  s.send("c d e\r\n");
+  EXPECT_EQ(s.receive(5), "d c \n");
+  s.send("f");  // half a line: nothing to say yet
+  s.send(" g\n");
+  EXPECT_EQ(s.receive(5), "g f \n");
+}
+
+TEST(Wordpick, TheEmptyLineEndsTheRunWhileThePipeStaysOpen) {
+  Session s({wordpick, "1"});
+  s.send("a\n\nnever read\n");
+  EXPECT_EQ(s.receive(100), "a \n");
+  EXPECT_EQ(s.exit_status(), 0);
+}
+
+TEST(Wordtally, TheFirstLineIsEnoughWhileThePipeStaysOpen) {
+  Session s({wordtally});
+  s.send("a b c\nmore");
+  EXPECT_EQ(s.receive(100), "3\n");
+  EXPECT_EQ(s.exit_status(), 0);
+}
+
+// Seekable input is left just past what a program consumed, so the next reader goes on from there.
+TEST(SeekableInput, NextReaderStartsWhereTheProgramStopped) {
+  const std::string sections = "a b\nc d\n\ne f\ng h\n\ni j\n";
+  const Result picked = run({"/bin/sh", "-c", "\"$0\" 2; \"$0\" 1; cat", wordpick}, sections, {Feed::file});
+  EXPECT_EQ(picked.out, "b \nd \ne \ng \ni j\n");
+  const Result tallied =
+      run({"/bin/sh", "-c", "\"$0\"; cat", wordtally}, "a b c\nrest\nof it\n", {Feed::file});
+  EXPECT_EQ(tallied.out, "3\nrest\nof it\n");
+  // A long file: the program's read reaches far past the empty line, and gives the surplus back.
+  std::string input = "a\nb\n\n";
+  for (int i = 0; i < 100000; ++i) input.append("w").append(std::to_string(i)).append(" x\n");
+  const Result again =
+      run({"/bin/sh", "-c", "\"$0\" 1 >/dev/null; head -n 1", wordpick}, input, {Feed::file});
+  EXPECT_EQ(again.out, "w0 x\n");
+}
+
+struct Failure {
+  std::string program;
+  std::vector<std::string> args;
+  std::string input;
+  Options options;
+  std::string out;
+  int status;
+  std::string err;
+};
+
+TEST(Errors, AreReportedOnceWithTheirCause) {
+  const Failure cases[] = {
+      {wordpick,
+       {"1"},
+       "a\n",
+       {Feed::pipe, Sink::dev_full},
+       "",
+       1,
+       "wordpick: write error: No space left on device\n"},
+      {wordtally,
+       {},
+       "a\n",
+       {Feed::pipe, Sink::dev_full},
+       "",
+       1,
+       "wordtally: write error: No space left on device\n"},
+      {wordpick,
+       {"1"},
+       "a\n",
+       {Feed::file, Sink::closed},
+       "",
+       1,
+       "wordpick: write error: Bad file descriptor\n"},
+      {wordtally,
+       {},
+       "a\n",
+       {Feed::file, Sink::closed},
+       "",
+       1,
+       "wordtally: write error: Bad file descriptor\n"},
+      // Nothing to write: a closed output is no error.
+      {wordpick, {"1"}, "\n", {Feed::file, Sink::closed}, "", 0, ""},
+      {wordpick, {"1"}, "", {Feed::directory}, "", 1, "wordpick: read error: Is a directory\n"},
+      {wordtally, {}, "", {Feed::directory}, "", 1, "wordtally: read error: Is a directory\n"},
+      {wordpick, {"1"}, "", {Feed::closed}, "", 1, "wordpick: read error: Bad file descriptor\n"},
+      {wordtally, {}, "", {Feed::closed}, "", 1, "wordtally: read error: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{c.program};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Result r = run(argv, c.input, c.options);
+    EXPECT_EQ(r.out, c.out) << c.err;
+    EXPECT_EQ(r.status, c.status) << c.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+std::string many_lines(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += "word" + std::to_string(i) + " second third\n";
+  return text;
+}
+
+TEST(Errors, ABrokenPipeStopsTheProgramPromptly) {
+  const std::string input = many_lines(400000);  // about 10 MB
+  const Result ignored = run({wordpick, "1"}, input, {Feed::file, Sink::broken_pipe, true});
+  EXPECT_EQ(ignored.status, 1);
+  EXPECT_EQ(ignored.err, "wordpick: write error: Broken pipe\n");
+  EXPECT_LT(ignored.input_left, static_cast<off_t>(input.size()));
+
+  const Result by_default = run({wordpick, "1"}, input, {Feed::file, Sink::broken_pipe, false});
+  EXPECT_EQ(by_default.signal, SIGPIPE);
+  EXPECT_EQ(by_default.err, "");
+  EXPECT_LT(by_default.input_left, static_cast<off_t>(input.size()));
+}
+
+TEST(Errors, OutOfMemoryKeepsWhatWasWritten) {
+#if defined(WORDTOOLS_SANITIZE)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+  const std::string input = "x y\nz\n" + std::string(96 << 20, 'a') + "\n";
+  const Result r = run({wordpick, "1"}, input, {Feed::file, Sink::pipe, false, 48 << 20});
+  EXPECT_EQ(r.out, "x \nz \n");
+  EXPECT_EQ(r.err, "out of memory\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "wordpick.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mystrings.h"
+#include "pick.h"
+#include "random_text.h"
+
+using namespace std::string_literals;
+using wordpick::no_column;
+
+namespace {
+
+TEST(IsAnInteger, AcceptsLeadingBlanksThenDigits) {
+  struct Case {
+    const char* arg;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"1", true},
+      {"007", true},
+      {"0", true},
+      {"", true},
+      {"   ", true},
+      {" 2", true},
+      {"\t3", true},
+      {"\v\f\r\n 5", true},
+      {"123456789012345678901234567890", true},
+      {"2 ", false},
+      {"2\n", false},
+      {"-1", false},
+      {"+1", false},
+      {"1.5", false},
+      {"x", false},
+      {"1x", false},
+      {"\xa0"
+       "1",
+       false},  // 0xA0 is no blank in the C locale
+      {"\xb2", false},
+      {"1 2", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Is_An_Integer(c.arg), c.accepted) << '"' << c.arg << '"';
+}
+
+TEST(ColumnIndex, ConvertsLikeAtoiAndSaturates) {
+  struct Case {
+    const char* arg;
+    std::size_t index;
+  };
+  const Case cases[] = {
+      {"1", 0},
+      {"3", 2},
+      {"007", 6},
+      {" \t12", 11},
+      {"0", no_column},
+      {"", no_column},
+      {"  ", no_column},
+      {"2147483648", 2147483647},  // past the 32-bit range, still exact
+      {"18446744073709551615", no_column - 1},
+      {"18446744073709551616", no_column},
+      {"999999999999999999999999999999", no_column},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wordpick::column_index(c.arg), c.index) << '"' << c.arg << '"';
+}
+
+TEST(MakeSelection, MapsEachColumnToItsDistinctWantedWord) {
+  const auto selection = wordpick::make_selection({2, 0, no_column, 2, 7});
+  EXPECT_EQ(selection.wanted, (std::vector<std::size_t>{0, 2, 7}));
+  EXPECT_EQ(selection.slot, (std::vector<std::size_t>{1, 0, no_column, 1, 2}));
+}
+
+// Runs the line loop over `input` in memory files; returns the output and where the input was left.
+struct Picked {
+  std::string output;
+  off_t input_offset;
+};
+
+std::string read_all(int fd) {
+  std::string text;
+  lseek(fd, 0, SEEK_SET);
+  char buf[65536];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  return text;
+}
+
+Picked pick(const std::string& input, std::vector<std::size_t> columns, wordpick::Classifier classify) {
+  const int in = memfd_create("input", 0);
+  const int out = memfd_create("output", 0);
+  EXPECT_EQ(write(in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  lseek(in, 0, SEEK_SET);
+  EXPECT_EQ(wordpick::pick_columns(in, out, wordpick::make_selection(std::move(columns)), classify), 0);
+  Picked picked{read_all(out), lseek(in, 0, SEEK_CUR)};
+  close(in);
+  close(out);
+  return picked;
+}
+
+// The printer as the plain model has it: split every line with split_string, up to the first
+// empty line.
+std::string model(const std::string& input, const std::vector<std::size_t>& columns) {
+  std::string output;
+  std::vector<std::string> words;
+  for (std::size_t pos = 0; pos < input.size();) {
+    auto end = input.find('\n', pos);
+    if (end == std::string::npos) end = input.size();
+    if (end == pos) break;
+    split_string(input.substr(pos, end - pos), " \t\r", words);
+    for (std::size_t column : columns) {
+      if (column < words.size()) output += words[column] + ' ';
+    }
+    output += '\n';
+    pos = end + 1;
+  }
+  return output;
+}
+
+const wordpick::Classifier classifiers[] = {wordpick::classify_scalar, wordpick::best_classifier()};
+
+TEST(PickColumns, MatchesTheSplitStringModelOnGeneratedText) {
+  std::mt19937 rng(42);
+  std::uniform_int_distribution<std::size_t> column_count(0, 5), column(0, 12);
+  for (int round = 0; round < 3000; ++round) {
+    // Blank lines of spaces are common; truly empty lines would end most runs early.
+    std::string input = random_text(rng, 600, true);
+    std::vector<std::size_t> columns(column_count(rng));
+    for (auto& c : columns) c = column(rng) == 12 ? no_column : column(rng);
+    const std::string expected = model(input, columns);
+    for (auto classify : classifiers) {
+      ASSERT_EQ(pick(input, columns, classify).output, expected) << "round " << round;
+    }
+  }
+}
+
+TEST(PickColumns, LongLinesAndLongWordsCrossTheBufferEdge) {
+  std::mt19937 rng(3);
+  for (std::size_t size : {std::size_t{256 * 1024 - 1}, std::size_t{256 * 1024}, std::size_t{700 * 1024}}) {
+    std::string input = "first line\n" + std::string(size, 'w') + " x\r\n" + random_text(rng, 300000, true);
+    const std::vector<std::size_t> columns{1, 0, 0, 5};
+    for (auto classify : classifiers) EXPECT_EQ(pick(input, columns, classify).output, model(input, columns));
+  }
+}
+
+TEST(PickColumns, LeavesTheInputJustPastTheEmptyLine) {
+  struct Case {
+    std::string input;
+    off_t offset;
+  };
+  const Case cases[] = {
+      {"a b\n\nc d\n", 5}, {"\nrest\n", 1}, {"a\n", 2}, {"a", 1}, {"", 0}, {"a\r\n\r\n\nb\n", 6},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pick(c.input, {0}, wordpick::best_classifier()).input_offset, c.offset);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "wordtally.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mystrings.h"
+#include "random_text.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+TEST(WordtallyGetNumWords, CountsWordsByTheDelimiterSet) {
+  struct Case {
+    std::string line;
+    const char* delims;
+    int count;
+  };
+  const Case cases[] = {
+      {"", " \t\r", 0},      {"a b c", " \t\r", 3}, {"  a\t\tb\r", " \t\r", 2},
+      {"a,b;c", " \t\r", 1}, {"a\fb", " \t\r", 1},  {"\0"s, " \t\r", 1},
+      {"\r", " \t\r", 0},    {"a b", "", 1},        {"a-b", "-", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GetNumWords(c.line, c.delims), c.count) << c.line;
+}
+
+// Feeds `text` to a streaming counter in random-sized chunks, as reads would deliver it.
+wordtally::Tally count_in_chunks(const std::string& text, wordtally::ChunkCounter count, std::mt19937& rng) {
+  wordtally::Tally tally{0, false, false, 0};
+  std::uniform_int_distribution<std::size_t> chunk(1, 200);
+  for (std::size_t pos = 0; pos < text.size() && !tally.line_ended;) {
+    const std::size_t size = std::min(chunk(rng), text.size() - pos);
+    const std::string piece = text.substr(pos, size);  // exactly the chunk: no bytes to read past
+    count(tally, piece.data(), piece.size());
+    pos += size;
+  }
+  return tally;
+}
+
+TEST(StreamingCount, ChunkedCountsMatchTheOneShotCount) {
+  std::mt19937 rng(11);
+  const wordtally::ChunkCounter counters[] = {wordtally::count_chunk_scalar, wordtally::best_counter()};
+  for (int round = 0; round < 5000; ++round) {
+    const std::string text = random_text(rng, 500, round % 2 == 0);
+    const auto newline = text.find('\n');
+    const std::string first_line = text.substr(0, newline);
+    for (auto count : counters) {
+      const auto tally = count_in_chunks(text, count, rng);
+      ASSERT_EQ(tally.words, static_cast<std::uint64_t>(GetNumWords(first_line, " \t\r")))
+          << "round " << round;
+      ASSERT_EQ(tally.line_ended, newline != std::string::npos);
+    }
+  }
+}
+
+// For any line, the counter's number is the number of columns the printer can select.
+TEST(StreamingCount, AgreesWithThePrintersSplit) {
+  std::mt19937 rng(5);
+  std::vector<std::string> words;
+  for (int round = 0; round < 20000; ++round) {
+    const std::string line = random_text(rng, 300, false);
+    split_string(line, " \t\r", words);
+    wordtally::Tally tally{0, false, false, 0};
+    wordtally::best_counter()(tally, line.data(), line.size());
+    ASSERT_EQ(tally.words, words.size());
+    ASSERT_EQ(GetNumWords(line, " \t\r"), static_cast<int>(words.size()));
+  }
+}
+
+}  // namespace
