@@ -248,6 +248,10 @@ void check_cases(const std::string& program, const Case* begin, const Case* end)
       EXPECT_EQ(show(r.out), show(c->out)) << where;
       EXPECT_EQ(r.status, c->status) << where;
       EXPECT_TRUE(std::regex_match(r.err, std::regex(c->err))) << where << "\nstderr: " << r.err;
+      // Arguments are all checked before the first read.
+      if (feed == Feed::file && c->status == 2) {
+        EXPECT_EQ(r.input_left, 0) << where;
+      }
     }
   }
 }
@@ -424,8 +428,13 @@ std::string many_lines(std::size_t count) {
   return text;
 }
 
-TEST(Errors, ABrokenPipeStopsTheProgramPromptly) {
+TEST(Errors, ABrokenPipeOrAFullDiskStopsTheProgramPromptly) {
   const std::string input = many_lines(400000);  // about 10 MB
+  const Result full = run({wordpick, "1"}, input, {Feed::file, Sink::dev_full});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "wordpick: write error: No space left on device\n");
+  EXPECT_LT(full.input_left, static_cast<off_t>(input.size()));
+
   const Result ignored = run({wordpick, "1"}, input, {Feed::file, Sink::broken_pipe, true});
   EXPECT_EQ(ignored.status, 1);
   EXPECT_EQ(ignored.err, "wordpick: write error: Broken pipe\n");

@@ -70,4 +70,15 @@ TEST(StreamingCount, AgreesWithThePrintersSplit) {
   }
 }
 
+TEST(StreamingCount, DoesNotOverflowPastTwoToThe31Words) {
+  std::string chunk;
+  while (chunk.size() < 128 * 1024) chunk += "a ";
+  const std::uint64_t chunks = (std::uint64_t{1} << 31) / (chunk.size() / 2) + 1;
+  wordtally::Tally tally{0, false, false, 0};
+  const auto count = wordtally::best_counter();
+  for (std::uint64_t i = 0; i < chunks; ++i) count(tally, chunk.data(), chunk.size());
+  EXPECT_EQ(tally.words, chunks * (chunk.size() / 2));
+  EXPECT_GT(tally.words, std::uint64_t{1} << 31);
+}
+
 }  // namespace
