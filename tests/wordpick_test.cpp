@@ -89,12 +89,12 @@ std::string read_all(int fd) {
   return text;
 }
 
-Picked pick(const std::string& input, std::vector<std::size_t> columns, wordpick::Classifier classify) {
+Picked pick(const std::string& input, std::vector<std::size_t> columns, wordpick::Scan scan) {
   const int in = memfd_create("input", 0);
   const int out = memfd_create("output", 0);
   EXPECT_EQ(write(in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
   lseek(in, 0, SEEK_SET);
-  EXPECT_EQ(wordpick::pick_columns(in, out, wordpick::make_selection(std::move(columns)), classify), 0);
+  EXPECT_EQ(wordpick::pick_columns(in, out, wordpick::make_selection(std::move(columns)), scan), 0);
   Picked picked{read_all(out), lseek(in, 0, SEEK_CUR)};
   close(in);
   close(out);
@@ -120,7 +120,7 @@ std::string model(const std::string& input, const std::vector<std::size_t>& colu
   return output;
 }
 
-const wordpick::Classifier classifiers[] = {wordpick::classify_scalar, wordpick::best_classifier()};
+const wordpick::Scan scans[] = {wordpick::Scan::plain, wordpick::Scan::fastest};
 
 TEST(PickColumns, MatchesTheSplitStringModelOnGeneratedText) {
   std::mt19937 rng(42);
@@ -131,8 +131,8 @@ TEST(PickColumns, MatchesTheSplitStringModelOnGeneratedText) {
     std::vector<std::size_t> columns(column_count(rng));
     for (auto& c : columns) c = column(rng) == 12 ? no_column : column(rng);
     const std::string expected = model(input, columns);
-    for (auto classify : classifiers) {
-      ASSERT_EQ(pick(input, columns, classify).output, expected) << "round " << round;
+    for (auto scan : scans) {
+      ASSERT_EQ(pick(input, columns, scan).output, expected) << "round " << round;
     }
   }
 }
@@ -142,7 +142,7 @@ TEST(PickColumns, LongLinesAndLongWordsCrossTheBufferEdge) {
   for (std::size_t size : {std::size_t{256 * 1024 - 1}, std::size_t{256 * 1024}, std::size_t{700 * 1024}}) {
     std::string input = "first line\n" + std::string(size, 'w') + " x\r\n" + random_text(rng, 300000, true);
     const std::vector<std::size_t> columns{1, 0, 0, 5};
-    for (auto classify : classifiers) EXPECT_EQ(pick(input, columns, classify).output, model(input, columns));
+    for (auto scan : scans) EXPECT_EQ(pick(input, columns, scan).output, model(input, columns));
   }
 }
 
@@ -155,7 +155,7 @@ TEST(PickColumns, LeavesTheInputJustPastTheEmptyLine) {
       {"a b\n\nc d\n", 5}, {"\nrest\n", 1}, {"a\n", 2}, {"a", 1}, {"", 0}, {"a\r\n\r\n\nb\n", 6},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(pick(c.input, {0}, wordpick::best_classifier()).input_offset, c.offset);
+    EXPECT_EQ(pick(c.input, {0}, wordpick::Scan::fastest).input_offset, c.offset);
 }
 
 }  // namespace

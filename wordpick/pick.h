@@ -26,18 +26,13 @@ struct Selection {
 
 Selection make_selection(std::vector<std::size_t> columns);
 
-// Fills one bit per byte for the 64-byte blocks [first, last): is it a newline, is it a word byte.
-using Classifier = void (*)(const char* bytes, std::size_t first, std::size_t last, std::uint64_t* newline,
-                            std::uint64_t* word);
-
-void classify_scalar(const char* bytes, std::size_t first, std::size_t last, std::uint64_t* newline,
-                     std::uint64_t* word);
-// The fastest classifier this processor runs; it finds the same bits as classify_scalar.
-Classifier best_classifier();
+// How the input is scanned: `plain` classifies each byte on its own and runs on any processor;
+// `fastest` uses the widest vector instructions this processor has. Both write the same bytes.
+enum class Scan { plain, fastest };
 
 // Writes the selected columns of every line of `in` to `out`, up to the first empty line, and
 // leaves a seekable `in` just past what it consumed. Returns the exit status of a normal run;
 // read and write errors end the program.
-int pick_columns(int in, int out, const Selection& selection, Classifier classify = best_classifier());
+int pick_columns(int in, int out, const Selection& selection, Scan scan = Scan::fastest);
 
 }  // namespace wordpick
