@@ -47,60 +47,49 @@ constexpr std::size_t chunk_capacity = 128 * 1024;
 
 // Counts the word starts of one 64-byte block: word bytes whose predecessor is not a word byte.
 // Masks that include the first newline are cut there.
-inline void count_block(Tally& tally, word_rule::BlockMasks masks, std::size_t offset) {
-  if (masks.newline != 0) {
-    const int newline = std::countr_zero(masks.newline);
-    masks.word &= (std::uint64_t{1} << newline) - 1;
+[[gnu::always_inline]] inline void count_block(Tally& tally, std::uint64_t newline, std::uint64_t word,
+                                               std::size_t offset) {
+  if (newline != 0) {
+    const int first = std::countr_zero(newline);
+    word &= (std::uint64_t{1} << first) - 1;
     tally.line_ended = true;
-    tally.used = offset + static_cast<std::size_t>(newline) + 1;
+    tally.used = offset + static_cast<std::size_t>(first) + 1;
   }
-  const std::uint64_t starts = masks.word & ~((masks.word << 1) | std::uint64_t{tally.in_word});
+  const std::uint64_t starts = word & ~((word << 1) | std::uint64_t{tally.in_word});
   tally.words += static_cast<std::uint64_t>(std::popcount(starts));
-  tally.in_word = (masks.word >> 63) != 0;
+  tally.in_word = (word >> 63) != 0;
 }
 
-// The bytes after the last whole block, padded with blanks that end no word early: the state
-// of the last real byte is restored afterwards.
-template <word_rule::BlockMasks (*Classify)(const char*)>
-inline void count_tail(Tally& tally, const char* chunk, std::size_t size, std::size_t offset) {
+template <std::uint64_t (*newline_mask)(const char*), std::uint64_t (*word_mask)(const char*)>
+[[gnu::always_inline]] inline void count_chunk(Tally& tally, const char* chunk, std::size_t size) {
+  std::size_t offset = 0;
+  for (; offset + word_rule::block_size <= size && !tally.line_ended; offset += word_rule::block_size) {
+    count_block(tally, newline_mask(chunk + offset), word_mask(chunk + offset), offset);
+  }
   if (offset == size || tally.line_ended) return;
+  // The bytes after the last whole block, padded with blanks; the blanks end no word early, as
+  // the state of the last real byte is restored afterwards.
   char block[word_rule::block_size];
   std::memset(block, ' ', sizeof block);
   std::memcpy(block, chunk + offset, size - offset);
-  count_block(tally, Classify(block), offset);
-  if (!tally.line_ended) {
-    const auto last = static_cast<unsigned char>(chunk[size - 1]);
-    tally.in_word = !word_rule::is_delimiter(last);
-  }
+  count_block(tally, newline_mask(block), word_mask(block), offset);
+  if (!tally.line_ended) tally.in_word = !word_rule::is_delimiter(static_cast<unsigned char>(chunk[size - 1]));
 }
 
 #if defined(__x86_64__)
 void count_chunk_sse2(Tally& tally, const char* chunk, std::size_t size) {
-  std::size_t offset = 0;
-  for (; offset + word_rule::block_size <= size && !tally.line_ended; offset += word_rule::block_size) {
-    count_block(tally, word_rule::classify_sse2(chunk + offset), offset);
-  }
-  count_tail<word_rule::classify_sse2>(tally, chunk, size, offset);
+  count_chunk<word_rule::newline_mask_sse2, word_rule::word_mask_sse2>(tally, chunk, size);
 }
 
-__attribute__((target("avx2,popcnt"))) void count_chunk_avx2(Tally& tally, const char* chunk,
-                                                             std::size_t size) {
-  std::size_t offset = 0;
-  for (; offset + word_rule::block_size <= size && !tally.line_ended; offset += word_rule::block_size) {
-    count_block(tally, word_rule::classify_avx2(chunk + offset), offset);
-  }
-  count_tail<word_rule::classify_sse2>(tally, chunk, size, offset);
+__attribute__((target("avx2,popcnt"))) void count_chunk_avx2(Tally& tally, const char* chunk, std::size_t size) {
+  count_chunk<word_rule::newline_mask_avx2, word_rule::word_mask_avx2>(tally, chunk, size);
 }
 #endif
 
 }  // namespace
 
 void count_chunk_scalar(Tally& tally, const char* chunk, std::size_t size) {
-  std::size_t offset = 0;
-  for (; offset + word_rule::block_size <= size && !tally.line_ended; offset += word_rule::block_size) {
-    count_block(tally, word_rule::classify_scalar(chunk + offset), offset);
-  }
-  count_tail<word_rule::classify_scalar>(tally, chunk, size, offset);
+  count_chunk<word_rule::newline_mask_scalar, word_rule::word_mask_scalar>(tally, chunk, size);
 }
 
 ChunkCounter best_counter() {
