@@ -18,11 +18,26 @@ using namespace std::string_literals;
 
 namespace {
 
-const std::string wordpick = WORDPICK_PATH;
-const std::string wordtally = WORDTALLY_PATH;
+// WORDTOOLS_TEST_WRAPPER, when set, is a command that every program runs under, such as
+// "valgrind --error-exitcode=99 -q": the tests then run a small script that execs it.
+std::string program(const std::string& path) {
+  const char* wrapper = std::getenv("WORDTOOLS_TEST_WRAPPER");
+  if (wrapper == nullptr || *wrapper == '\0') return path;
+  const std::string script = "/tmp/wordtools-e2e-" + std::to_string(getpid()) + "-" + path.substr(path.rfind('/') + 1);
+  const std::string text = "#!/bin/sh\nexec " + std::string(wrapper) + " '" + path + "' \"$@\"\n";
+  const int fd = open(script.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
+  EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+  return script;
+}
 
-// How standard input reaches the program.
-enum class Feed { pipe, file, directory, closed };
+bool wrapped() { return std::getenv("WORDTOOLS_TEST_WRAPPER") != nullptr; }
+
+const std::string wordpick = program(WORDPICK_PATH);
+const std::string wordtally = program(WORDTALLY_PATH);
+
+// How standard input reaches the program; `trickle` is a pipe fed one byte per write.
+enum class Feed { pipe, file, directory, closed, trickle };
 // Where standard output goes.
 enum class Sink { pipe, dev_full, closed, broken_pipe };
 
@@ -81,6 +96,7 @@ Result run(const std::vector<std::string>& argv, const std::string& input, const
   std::string path;
   switch (options.feed) {
     case Feed::pipe:
+    case Feed::trickle:
       EXPECT_EQ(pipe(in_pipe), 0);
       in_fd = in_pipe[0];
       break;
@@ -142,7 +158,7 @@ Result run(const std::vector<std::string>& argv, const std::string& input, const
     poll(fds, 3, -1);
     if (writer >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
       const ssize_t n =
-          write(writer, input.data() + written, std::min<std::size_t>(input.size() - written, 65536));
+          write(writer, input.data() + written, std::min<std::size_t>(input.size() - written, options.feed == Feed::trickle ? 1 : 65536));
       if (n > 0) written += static_cast<std::size_t>(n);
       if (n < 0 || written == input.size()) {
         close(writer);
@@ -450,11 +466,123 @@ TEST(Errors, OutOfMemoryKeepsWhatWasWritten) {
 #if defined(WORDTOOLS_SANITIZE)
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
 #endif
+  if (wrapped()) GTEST_SKIP() << "a wrapper such as valgrind needs more address space than the limit allows";
   const std::string input = "x y\nz\n" + std::string(96 << 20, 'a') + "\n";
   const Result r = run({wordpick, "1"}, input, {Feed::file, Sink::pipe, false, 48 << 20});
   EXPECT_EQ(r.out, "x \nz \n");
   EXPECT_EQ(r.err, "out of memory\n");
   EXPECT_EQ(r.status, 1);
+}
+
+// The printer's rule written plainly: words are runs of bytes other than space, tab and CR.
+std::string expected_pick(const std::string& input, const std::vector<std::size_t>& columns) {
+  std::string output;
+  std::size_t pos = 0;
+  while (pos < input.size()) {
+    auto end = input.find('\n', pos);
+    if (end == std::string::npos) end = input.size();
+    if (end == pos) break;
+    std::vector<std::string> words;
+    std::string word;
+    for (std::size_t i = pos; i <= end; ++i) {
+      const char c = i < end ? input[i] : ' ';
+      if (c == ' ' || c == '\t' || c == '\r') {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    for (std::size_t column : columns) {
+      if (column >= 1 && column <= words.size()) output += words[column - 1] + ' ';
+    }
+    output += '\n';
+    pos = end + 1;
+  }
+  return output;
+}
+
+TEST(HostileArguments, TenThousandColumns) {
+  std::vector<std::string> argv{wordpick};
+  std::vector<std::size_t> columns;
+  std::string line;
+  for (std::size_t i = 10000; i >= 1; --i) {
+    argv.push_back(std::to_string(i));
+    columns.push_back(i);
+    line += "w" + std::to_string(10001 - i) + (i % 7 == 0 ? "\t" : " ");
+  }
+  const std::string input = line + "\n" + "a b c\n";
+  const Result r = run(argv, input, {Feed::file});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, expected_pick(input, columns));
+}
+
+TEST(HostileArguments, ThirtyDigitNumbers) {
+  const Result r = run({wordpick, "123456789012345678901234567890", "000000000000000000000000000002",
+                        "  000000000000000000000000000001"},
+                       "a b\n", {Feed::file});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "b a \n");
+}
+
+// Only blanks (in the C locale) and digits pass; a blank or a digit alone is a valid column.
+TEST(HostileArguments, EveryByteValue) {
+  for (int c = 1; c < 256; ++c) {
+    const bool blank = c == ' ' || (c >= '\t' && c <= '\r');
+    const bool digit = c >= '0' && c <= '9';
+    const Result r = run({wordpick, std::string(1, static_cast<char>(c))}, "a b\n", {Feed::file});
+    if (blank || digit) {
+      EXPECT_EQ(r.status, 0) << c;
+      EXPECT_EQ(r.out, c == '1' ? "a \n" : c == '2' ? "b \n" : "\n") << c;
+    } else {
+      EXPECT_EQ(r.status, 2) << c;
+      EXPECT_EQ(r.out, "") << c;
+    }
+  }
+}
+
+TEST(HostileInput, AllByteValues) {
+  std::string forward, backward;
+  for (int c = 0; c < 256; ++c) {
+    if (c != '\n') forward += static_cast<char>(c);
+    if (255 - c != '\n') backward += static_cast<char>(255 - c);
+  }
+  const std::string input = forward + "\n" + backward + "\n" + forward;
+  const Result picked = run({wordpick, "4", "1", "2", "3", "5"}, input, {Feed::pipe});
+  EXPECT_EQ(show(picked.out), show(expected_pick(input, {4, 1, 2, 3, 5})));
+  EXPECT_EQ(run({wordtally}, input, {Feed::pipe}).out, "4\n");
+}
+
+TEST(HostileInput, AHundredMebibyteLine) {
+  const std::string word(100 << 20, 'y');
+  const std::string input = "x " + word + "\tz\r\nnext line\n";
+  const Result ends = run({wordpick, "3", "1"}, input, {Feed::file});
+  EXPECT_EQ(ends.status, 0);
+  EXPECT_EQ(ends.out, "z x \nnext \n");
+  const Result middle = run({wordpick, "2"}, input, {Feed::pipe});
+  EXPECT_EQ(middle.status, 0);
+  EXPECT_TRUE(middle.out == word + " \nline \n") << "got " << middle.out.size() << " bytes";
+  EXPECT_EQ(run({wordtally}, input, {Feed::pipe}).out, "3\n");
+}
+
+TEST(HostileInput, TenMillionCarriageReturnLines) {
+  std::string input;
+  for (int i = 0; i < 10000000; ++i) input += "\r\n";
+  const Result r = run({wordpick, "1"}, input, {Feed::pipe});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.size(), 10000000u);
+  EXPECT_EQ(r.out.find_first_not_of('\n'), std::string::npos);
+  EXPECT_EQ(run({wordtally}, input, {Feed::pipe}).out, "0\n");
+}
+
+TEST(HostileInput, OneBytePerWrite) {
+  std::string input;
+  for (int i = 0; i < 300; ++i) input += "a" + std::to_string(i) + "  b\tc" + std::string(i % 5, '\r') + "\n";
+  input += "\nnot read\n";
+  const Result r = run({wordpick, "2", "1", "3"}, input, {Feed::trickle});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, expected_pick(input, {2, 1, 3}));
+  EXPECT_EQ(run({wordtally}, "one two\tthree\r\nfour\n", {Feed::trickle}).out, "3\n");
 }
 
 }  // namespace
