@@ -1,0 +1,76 @@
+// The printer's whole line loop, through memory files, against a model built on split_string:
+// random bytes (NUL, CR, 128-255, long lines, no final newline) and random column lists, read by
+// both the plain scan and the fastest one.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "mystrings.h"
+#include "pick.h"
+
+namespace {
+
+std::string model(const std::string& input, const std::vector<std::size_t>& columns, std::size_t& consumed) {
+  std::string output;
+  std::vector<std::string> words;
+  std::size_t pos = 0;
+  while (pos < input.size()) {
+    auto end = input.find('\n', pos);
+    if (end == std::string::npos) end = input.size();
+    if (end == pos) {
+      pos = end + 1;
+      break;
+    }
+    split_string(input.substr(pos, end - pos), " \t\r", words);
+    for (std::size_t column : columns) {
+      if (column < words.size()) output += words[column] + ' ';
+    }
+    output += '\n';
+    pos = end + 1;
+  }
+  consumed = std::min(pos, input.size());
+  return output;
+}
+
+std::string run(int in, int out, const std::string& input, const std::vector<std::size_t>& columns,
+                wordpick::Scan scan, off_t& offset) {
+  ftruncate(in, 0);
+  ftruncate(out, 0);
+  if (pwrite(in, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size())) std::abort();
+  lseek(in, 0, SEEK_SET);
+  lseek(out, 0, SEEK_SET);
+  if (wordpick::pick_columns(in, out, wordpick::make_selection(columns), scan) != 0) std::abort();
+  offset = lseek(in, 0, SEEK_CUR);
+  const off_t size = lseek(out, 0, SEEK_CUR);
+  std::string output(static_cast<std::size_t>(size), '\0');
+  if (pread(out, output.data(), output.size(), 0) != size) std::abort();
+  return output;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const int in = memfd_create("input", 0);
+  static const int out = memfd_create("output", 0);
+  if (size == 0) return 0;
+  const std::size_t column_count = std::min<std::size_t>(data[0] % 8, size - 1);
+  std::vector<std::size_t> columns;
+  for (std::size_t i = 0; i < column_count; ++i) {
+    columns.push_back(data[1 + i] == 255 ? wordpick::no_column : data[1 + i] % 40);
+  }
+  const std::string input(reinterpret_cast<const char*>(data + 1 + column_count), size - 1 - column_count);
+
+  std::size_t consumed = 0;
+  const std::string expected = model(input, columns, consumed);
+  for (auto scan : {wordpick::Scan::plain, wordpick::Scan::fastest}) {
+    off_t offset = 0;
+    if (run(in, out, input, columns, scan, offset) != expected) std::abort();
+    if (static_cast<std::size_t>(offset) != consumed) std::abort();
+  }
+  return 0;
+}
