@@ -23,7 +23,8 @@ namespace {
 std::string program(const std::string& path) {
   const char* wrapper = std::getenv("WORDTOOLS_TEST_WRAPPER");
   if (wrapper == nullptr || *wrapper == '\0') return path;
-  const std::string script = "/tmp/wordtools-e2e-" + std::to_string(getpid()) + "-" + path.substr(path.rfind('/') + 1);
+  const std::string script =
+      "/tmp/wordtools-e2e-" + std::to_string(getpid()) + "-" + path.substr(path.rfind('/') + 1);
   const std::string text = "#!/bin/sh\nexec " + std::string(wrapper) + " '" + path + "' \"$@\"\n";
   const int fd = open(script.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
   EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
@@ -158,7 +159,8 @@ Result run(const std::vector<std::string>& argv, const std::string& input, const
     poll(fds, 3, -1);
     if (writer >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
       const ssize_t n =
-          write(writer, input.data() + written, std::min<std::size_t>(input.size() - written, options.feed == Feed::trickle ? 1 : 65536));
+          write(writer, input.data() + written,
+                std::min<std::size_t>(input.size() - written, options.feed == Feed::trickle ? 1 : 65536));
       if (n > 0) written += static_cast<std::size_t>(n);
       if (n < 0 || written == input.size()) {
         close(writer);
@@ -527,7 +529,9 @@ TEST(HostileArguments, ThirtyDigitNumbers) {
 
 // Only blanks (in the C locale) and digits pass; a blank or a digit alone is a valid column.
 TEST(HostileArguments, EveryByteValue) {
-  for (int c = 1; c < 256; ++c) {
+  // Under a wrapper such as valgrind each run costs its start-up: a sample of the values does.
+  const int step = wrapped() ? 7 : 1;
+  for (int c = 1; c < 256; c += step) {
     const bool blank = c == ' ' || (c >= '\t' && c <= '\r');
     const bool digit = c >= '0' && c <= '9';
     const Result r = run({wordpick, std::string(1, static_cast<char>(c))}, "a b\n", {Feed::file});
@@ -554,7 +558,8 @@ TEST(HostileInput, AllByteValues) {
 }
 
 TEST(HostileInput, AHundredMebibyteLine) {
-  const std::string word(100 << 20, 'y');
+  // Under a wrapper such as valgrind a smaller line still makes the buffers grow many times over.
+  const std::string word(wrapped() ? 8 << 20 : 100 << 20, 'y');
   const std::string input = "x " + word + "\tz\r\nnext line\n";
   const Result ends = run({wordpick, "3", "1"}, input, {Feed::file});
   EXPECT_EQ(ends.status, 0);
