@@ -10,7 +10,8 @@ namespace {
 
 std::string sample() {
   std::string text;
-  for (int i = 0; text.size() < (1 << 20); ++i) text += "word" + std::to_string(i % 997) + (i % 11 ? " " : "\n");
+  for (int i = 0; text.size() < (1 << 20); ++i)
+    text += "word" + std::to_string(i % 997) + (i % 11 ? " " : "\n");
   return text;
 }
 

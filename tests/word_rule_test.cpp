@@ -12,7 +12,8 @@ bool separates(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; 
 
 TEST(WordRule, DelimitersAreSpaceTabAndCarriageReturn) {
   for (int c = 0; c < 256; ++c) {
-    EXPECT_EQ(word_rule::is_delimiter(static_cast<unsigned char>(c)), c == ' ' || c == '\t' || c == '\r') << c;
+    EXPECT_EQ(word_rule::is_delimiter(static_cast<unsigned char>(c)), c == ' ' || c == '\t' || c == '\r')
+        << c;
   }
 }
 

@@ -154,8 +154,7 @@ TEST(PickColumns, LeavesTheInputJustPastTheEmptyLine) {
   const Case cases[] = {
       {"a b\n\nc d\n", 5}, {"\nrest\n", 1}, {"a\n", 2}, {"a", 1}, {"", 0}, {"a\r\n\r\n\nb\n", 6},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(pick(c.input, {0}, wordpick::Scan::fastest).input_offset, c.offset);
+  for (const auto& c : cases) EXPECT_EQ(pick(c.input, {0}, wordpick::Scan::fastest).input_offset, c.offset);
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ static_assert(word_rule::block_size == bits, "one newline-bitmap word per classi
 // Measured on 150 MB of short lines, `wordpick 3 1`, mean of 15 runs: 64 KiB 65 ms, 128 KiB 65 ms,
 // 256 KiB 67 ms, 512 KiB 67 ms, 1 MiB 58 ms: all within the noise, so the size that keeps the
 // buffer and its bitmap in a typical L2 cache wins.
-constexpr std::size_t initial_capacity = 256 * 1024;
-constexpr std::size_t output_capacity = 128 * 1024;
+constexpr std::size_t initial_capacity = std::size_t{256} * 1024;
+constexpr std::size_t output_capacity = std::size_t{128} * 1024;
 // Room past the capacity: the scans read whole 64-byte blocks, the last line may need a newline
 // supplied, and short words are copied 16 bytes at a time.
 constexpr std::size_t padding = word_rule::block_size;
@@ -133,7 +133,8 @@ struct LineScan {
 // The scan stops at the last wanted word, since the words after it cannot change the output.
 // Returns how many of the wanted words the line has.
 template <std::uint64_t (*word_mask)(const char*)>
-[[gnu::always_inline]] inline std::size_t find_words(const LineScan& scan, std::size_t pos, std::size_t newline) {
+[[gnu::always_inline]] inline std::size_t find_words(const LineScan& scan, std::size_t pos,
+                                                     std::size_t newline) {
   std::size_t count = 0;
   std::size_t index = 0;
   std::uint64_t carry = 0;  // the byte before the window is a word byte
@@ -205,9 +206,12 @@ template <std::uint64_t (*word_mask)(const char*)>
 template <std::uint64_t (*word_mask)(const char*)>
 [[gnu::always_inline]] inline bool pick_lines(Input& in, const Selection& selection, std::vector<Span>& found,
                                               Output& out) {
-  const LineScan scan{in.bytes.data(),       selection.wanted.data(),
-                      selection.wanted.size(), selection.slot.data(),
-                      selection.slot.data() + selection.slot.size(), found.data()};
+  const LineScan scan{in.bytes.data(),
+                      selection.wanted.data(),
+                      selection.wanted.size(),
+                      selection.slot.data(),
+                      selection.slot.data() + selection.slot.size(),
+                      found.data()};
   // Each selected word and its space fit in the line and its newline, once per column.
   const std::size_t columns = selection.slot.size();
   char* const output = out.bytes.data();
@@ -278,7 +282,8 @@ WORDPICK_AVX2 void mark_newlines_avx2(Input& in, std::size_t from, std::size_t t
   mark_newlines<word_rule::newline_mask_avx2>(in, from, to);
 }
 
-WORDPICK_AVX2 bool pick_lines_avx2(Input& in, const Selection& selection, std::vector<Span>& found, Output& out) {
+WORDPICK_AVX2 bool pick_lines_avx2(Input& in, const Selection& selection, std::vector<Span>& found,
+                                   Output& out) {
   return pick_lines<word_rule::word_mask_avx2>(in, selection, found, out);
 }
 #endif

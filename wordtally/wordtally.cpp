@@ -43,7 +43,7 @@ enum ExitStatus : int { exit_ok = 0, exit_failure = 1 };
   std::exit(status);
 }
 
-constexpr std::size_t chunk_capacity = 128 * 1024;
+constexpr std::size_t chunk_capacity = std::size_t{128} * 1024;
 
 // Counts the word starts of one 64-byte block: word bytes whose predecessor is not a word byte.
 // Masks that include the first newline are cut there.
@@ -73,7 +73,8 @@ template <std::uint64_t (*newline_mask)(const char*), std::uint64_t (*word_mask)
   std::memset(block, ' ', sizeof block);
   std::memcpy(block, chunk + offset, size - offset);
   count_block(tally, newline_mask(block), word_mask(block), offset);
-  if (!tally.line_ended) tally.in_word = !word_rule::is_delimiter(static_cast<unsigned char>(chunk[size - 1]));
+  if (!tally.line_ended)
+    tally.in_word = !word_rule::is_delimiter(static_cast<unsigned char>(chunk[size - 1]));
 }
 
 #if defined(__x86_64__)
@@ -81,7 +82,8 @@ void count_chunk_sse2(Tally& tally, const char* chunk, std::size_t size) {
   count_chunk<word_rule::newline_mask_sse2, word_rule::word_mask_sse2>(tally, chunk, size);
 }
 
-__attribute__((target("avx2,popcnt"))) void count_chunk_avx2(Tally& tally, const char* chunk, std::size_t size) {
+__attribute__((target("avx2,popcnt"))) void count_chunk_avx2(Tally& tally, const char* chunk,
+                                                             std::size_t size) {
   count_chunk<word_rule::newline_mask_avx2, word_rule::word_mask_avx2>(tally, chunk, size);
 }
 #endif
