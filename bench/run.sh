@@ -96,6 +96,7 @@ tally_kib=$(peak "$wordtally" "$long")
   awk -v k="$pick_kib" 'BEGIN { printf "| peak memory, `wordpick 3 1` | %.1f MiB | under 8 MiB | %s |\n", k / 1024, k < 8192 ? "yes" : "no" }'
   awk -v k="$tally_kib" 'BEGIN { printf "| peak memory, `wordtally` on the long line | %.1f MiB | under 8 MiB | %s |\n", k / 1024, k < 8192 ? "yes" : "no" }'
   echo
+  [[ ${1:-} == --quick ]] && echo "Smoke run: on inputs this small, start-up dominates and the ratios say nothing."
   echo "Inputs: $lines lines ($(stat -c %s "$x1") bytes) and one line of $(stat -c %s "$long") bytes;" \
     "median of $runs runs each; $(date -u +%Y-%m-%d); $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')," \
     "$(nproc) cores."

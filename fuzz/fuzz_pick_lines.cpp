@@ -38,13 +38,13 @@ std::string model(const std::string& input, const std::vector<std::size_t>& colu
 }
 
 std::string run(int in, int out, const std::string& input, const std::vector<std::size_t>& columns,
-                wordpick::Scan scan, off_t& offset) {
+                wordpick::Scan scan, wordpick::BufferSizes sizes, off_t& offset) {
   ftruncate(in, 0);
   ftruncate(out, 0);
   if (pwrite(in, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size())) std::abort();
   lseek(in, 0, SEEK_SET);
   lseek(out, 0, SEEK_SET);
-  if (wordpick::pick_columns(in, out, wordpick::make_selection(columns), scan) != 0) std::abort();
+  if (wordpick::pick_columns(in, out, wordpick::make_selection(columns), scan, sizes) != 0) std::abort();
   offset = lseek(in, 0, SEEK_CUR);
   const off_t size = lseek(out, 0, SEEK_CUR);
   std::string output(static_cast<std::size_t>(size), '\0');
@@ -58,6 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const int in = memfd_create("input", 0);
   static const int out = memfd_create("output", 0);
   if (size == 0) return 0;
+  // The first byte picks the column count and buffer sizes small enough for lines to cross
+  // reads and fill the output often: reads of 64 to 256 bytes, writes of 1 to 32.
+  const std::size_t size_bits = data[0] >> 3;
+  const wordpick::BufferSizes sizes{64 * (1 + size_bits % 4), 1 + size_bits % 32};
   const std::size_t column_count = std::min<std::size_t>(data[0] % 8, size - 1);
   std::vector<std::size_t> columns;
   for (std::size_t i = 0; i < column_count; ++i) {
@@ -69,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string expected = model(input, columns, consumed);
   for (auto scan : {wordpick::Scan::plain, wordpick::Scan::fastest}) {
     off_t offset = 0;
-    if (run(in, out, input, columns, scan, offset) != expected) std::abort();
+    if (run(in, out, input, columns, scan, sizes, offset) != expected) std::abort();
     if (static_cast<std::size_t>(offset) != consumed) std::abort();
   }
   return 0;

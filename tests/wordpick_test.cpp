@@ -89,12 +89,13 @@ std::string read_all(int fd) {
   return text;
 }
 
-Picked pick(const std::string& input, std::vector<std::size_t> columns, wordpick::Scan scan) {
+Picked pick(const std::string& input, std::vector<std::size_t> columns, wordpick::Scan scan,
+            wordpick::BufferSizes sizes = {}) {
   const int in = memfd_create("input", 0);
   const int out = memfd_create("output", 0);
   EXPECT_EQ(write(in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
   lseek(in, 0, SEEK_SET);
-  EXPECT_EQ(wordpick::pick_columns(in, out, wordpick::make_selection(std::move(columns)), scan), 0);
+  EXPECT_EQ(wordpick::pick_columns(in, out, wordpick::make_selection(columns), scan, sizes), 0);
   Picked picked{read_all(out), lseek(in, 0, SEEK_CUR)};
   close(in);
   close(out);
@@ -131,8 +132,11 @@ TEST(PickColumns, MatchesTheSplitStringModelOnGeneratedText) {
     std::vector<std::size_t> columns(column_count(rng));
     for (auto& c : columns) c = column(rng) == 12 ? no_column : column(rng);
     const std::string expected = model(input, columns);
+    // Tiny buffers make every read end mid-line and every few words fill the output.
+    const wordpick::BufferSizes tiny{64 * (1 + column(rng) % 3), 1 + column(rng) * 5};
     for (auto scan : scans) {
       ASSERT_EQ(pick(input, columns, scan).output, expected) << "round " << round;
+      ASSERT_EQ(pick(input, columns, scan, tiny).output, expected) << "round " << round << ", tiny buffers";
     }
   }
 }

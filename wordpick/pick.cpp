@@ -21,15 +21,15 @@ void fail(ExitStatus status, std::string_view message, int error) {
   std::exit(status);
 }
 
-Selection make_selection(std::vector<std::size_t> columns) {
-  Selection selection{std::move(columns), {}, {}};
-  for (std::size_t column : selection.columns) {
+Selection make_selection(const std::vector<std::size_t>& columns) {
+  Selection selection;
+  for (std::size_t column : columns) {
     if (column != no_column) selection.wanted.push_back(column);
   }
   std::sort(selection.wanted.begin(), selection.wanted.end());
   selection.wanted.erase(std::unique(selection.wanted.begin(), selection.wanted.end()),
                          selection.wanted.end());
-  for (std::size_t column : selection.columns) {
+  for (std::size_t column : columns) {
     const auto place = std::lower_bound(selection.wanted.begin(), selection.wanted.end(), column);
     const bool found = place != selection.wanted.end() && *place == column;
     selection.slot.push_back(found ? static_cast<std::size_t>(place - selection.wanted.begin()) : no_column);
@@ -42,12 +42,6 @@ namespace {
 constexpr std::size_t bits = 64;
 static_assert(word_rule::block_size == bits, "one newline-bitmap word per classified block");
 
-// Input is read in blocks of this size at least; a longer line grows the buffer to hold it.
-// Measured on 150 MB of short lines, `wordpick 3 1`, mean of 15 runs: 64 KiB 65 ms, 128 KiB 65 ms,
-// 256 KiB 67 ms, 512 KiB 67 ms, 1 MiB 58 ms: all within the noise, so the size that keeps the
-// buffer and its bitmap in a typical L2 cache wins.
-constexpr std::size_t initial_capacity = std::size_t{256} * 1024;
-constexpr std::size_t output_capacity = std::size_t{128} * 1024;
 // Room past the capacity: the scans read whole 64-byte blocks, the last line may need a newline
 // supplied, and short words are copied 16 bytes at a time.
 constexpr std::size_t padding = word_rule::block_size;
@@ -315,13 +309,13 @@ void make_room(Input& in, const Engine& use) {
 
 }  // namespace
 
-int pick_columns(int in_fd, int out_fd, const Selection& selection, Scan scan) {
+int pick_columns(int in_fd, int out_fd, const Selection& selection, Scan scan, BufferSizes sizes) {
   const Engine use = engine(scan);
   Output out{out_fd, {}, 0};
   try {
-    out.bytes.resize(output_capacity);
+    out.bytes.resize(std::max<std::size_t>(sizes.output, 1));
     Input in{in_fd, 0, {}, {}, 0, 0, 0};
-    resize(in, initial_capacity);
+    resize(in, std::max<std::size_t>((sizes.input + bits - 1) / bits, 1) * bits);
     std::vector<Span> found(selection.wanted.size());
     for (;;) {
       // Whatever this input has produced reaches the output before we may wait for more.

@@ -59,7 +59,7 @@ int main(int argc, char** av) {
       CHECK_ARGUMENT(Is_An_Integer(av[i]));
       columns.push_back(wordpick::column_index(av[i]));
     }
-    return wordpick::pick_columns(STDIN_FILENO, STDOUT_FILENO, wordpick::make_selection(std::move(columns)));
+    return wordpick::pick_columns(STDIN_FILENO, STDOUT_FILENO, wordpick::make_selection(columns));
   } catch (const std::bad_alloc&) {
     wordpick::fail(wordpick::exit_failure, "out of memory");
   }
