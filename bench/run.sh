@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-lines=2000000 long_line=$((256 << 20)) runs=10 warmup=2
+lines=2000000 long_line=$((256 << 20)) runs=20 warmup=3
 if [[ ${1:-} == --quick ]]; then
   lines=20000 long_line=$((2 << 20)) runs=3 warmup=1
 fi

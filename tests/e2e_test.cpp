@@ -394,35 +394,12 @@ struct Failure {
 };
 
 TEST(Errors, AreReportedOnceWithTheirCause) {
+  // clang-format off
   const Failure cases[] = {
-      {wordpick,
-       {"1"},
-       "a\n",
-       {Feed::pipe, Sink::dev_full},
-       "",
-       1,
-       "wordpick: write error: No space left on device\n"},
-      {wordtally,
-       {},
-       "a\n",
-       {Feed::pipe, Sink::dev_full},
-       "",
-       1,
-       "wordtally: write error: No space left on device\n"},
-      {wordpick,
-       {"1"},
-       "a\n",
-       {Feed::file, Sink::closed},
-       "",
-       1,
-       "wordpick: write error: Bad file descriptor\n"},
-      {wordtally,
-       {},
-       "a\n",
-       {Feed::file, Sink::closed},
-       "",
-       1,
-       "wordtally: write error: Bad file descriptor\n"},
+      {wordpick, {"1"}, "a\n", {Feed::pipe, Sink::dev_full}, "", 1, "wordpick: write error: No space left on device\n"},
+      {wordtally, {}, "a\n", {Feed::pipe, Sink::dev_full}, "", 1, "wordtally: write error: No space left on device\n"},
+      {wordpick, {"1"}, "a\n", {Feed::file, Sink::closed}, "", 1, "wordpick: write error: Bad file descriptor\n"},
+      {wordtally, {}, "a\n", {Feed::file, Sink::closed}, "", 1, "wordtally: write error: Bad file descriptor\n"},
       // Nothing to write: a closed output is no error.
       {wordpick, {"1"}, "\n", {Feed::file, Sink::closed}, "", 0, ""},
       {wordpick, {"1"}, "", {Feed::directory}, "", 1, "wordpick: read error: Is a directory\n"},
@@ -430,6 +407,7 @@ TEST(Errors, AreReportedOnceWithTheirCause) {
       {wordpick, {"1"}, "", {Feed::closed}, "", 1, "wordpick: read error: Bad file descriptor\n"},
       {wordtally, {}, "", {Feed::closed}, "", 1, "wordtally: read error: Bad file descriptor\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::vector<std::string> argv{c.program};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
