@@ -80,7 +80,6 @@ void put(Output& out, char c) {
 // The bytes read but not yet consumed are [begin, end), and the newline bitmap covers every byte
 // below `end`. No newline lies in [begin, searched).
 struct Input {
-  int fd;
   std::size_t capacity;
   std::vector<char> bytes;
   std::vector<std::uint64_t> newline;
@@ -314,7 +313,7 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, Scan scan, B
   Output out{out_fd, {}, 0};
   try {
     out.bytes.resize(std::max<std::size_t>(sizes.output, 1));
-    Input in{in_fd, 0, {}, {}, 0, 0, 0};
+    Input in{0, {}, {}, 0, 0, 0};
     resize(in, std::max<std::size_t>((sizes.input + bits - 1) / bits, 1) * bits);
     std::vector<Span> found(selection.wanted.size());
     for (;;) {
