@@ -47,6 +47,7 @@ struct Options {
   Sink sink = Sink::pipe;
   bool ignore_sigpipe = false;
   rlim_t address_space = RLIM_INFINITY;
+  bool non_blocking = false;  // the program's ends of its pipes are in O_NONBLOCK mode
 };
 
 struct Result {
@@ -110,6 +111,11 @@ Result run(const std::vector<std::string>& argv, const std::string& input, const
       break;
     case Feed::closed:
       break;
+  }
+  if (options.non_blocking) {
+    for (int fd : {in_pipe[0], out_pipe[1]}) {
+      if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
   }
   const pid_t pid = fork();
   if (pid == 0) {
@@ -556,6 +562,20 @@ TEST(HostileInput, TenMillionCarriageReturnLines) {
   EXPECT_EQ(r.out.size(), 10000000u);
   EXPECT_EQ(r.out.find_first_not_of('\n'), std::string::npos);
   EXPECT_EQ(run({wordtally}, input, {Feed::pipe}).out, "0\n");
+}
+
+// A descriptor left in non-blocking mode by whoever set up the pipeline: reads and writes that
+// would block are waited for, not reported as errors.
+TEST(HostileInput, NonBlockingPipes) {
+  std::string input;
+  for (int i = 0; i < 200000; ++i) input += "word" + std::to_string(i) + " b c\n";
+  const Result picked =
+      run({wordpick, "1", "1"}, input, {Feed::pipe, Sink::pipe, false, RLIM_INFINITY, true});
+  EXPECT_EQ(picked.status, 0);
+  EXPECT_EQ(picked.err, "");
+  EXPECT_EQ(picked.out, expected_pick(input, {1, 1}));
+  const Result tallied = run({wordtally}, "a b c\n", {Feed::trickle, Sink::pipe, false, RLIM_INFINITY, true});
+  EXPECT_EQ(tallied.out, "3\n");
 }
 
 TEST(HostileInput, OneBytePerWrite) {
