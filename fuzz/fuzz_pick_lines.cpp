@@ -1,4 +1,4 @@
-// The printer's whole line loop, through memory files, against a model built on split_string:
+// The printer's whole line loop, through memory files, against the split_string model:
 // random bytes (NUL, CR, 128-255, long lines, no final newline) and random column lists, read by
 // both the plain scan and the fastest one.
 #include <sys/mman.h>
@@ -10,32 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "mystrings.h"
 #include "pick.h"
+#include "pick_model.h"
 
 namespace {
-
-std::string model(const std::string& input, const std::vector<std::size_t>& columns, std::size_t& consumed) {
-  std::string output;
-  std::vector<std::string> words;
-  std::size_t pos = 0;
-  while (pos < input.size()) {
-    auto end = input.find('\n', pos);
-    if (end == std::string::npos) end = input.size();
-    if (end == pos) {
-      pos = end + 1;
-      break;
-    }
-    split_string(input.substr(pos, end - pos), " \t\r", words);
-    for (std::size_t column : columns) {
-      if (column < words.size()) output += words[column] + ' ';
-    }
-    output += '\n';
-    pos = end + 1;
-  }
-  consumed = std::min(pos, input.size());
-  return output;
-}
 
 std::string run(int in, int out, const std::string& input, const std::vector<std::size_t>& columns,
                 wordpick::Scan scan, wordpick::BufferSizes sizes, off_t& offset) {
@@ -70,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data + 1 + column_count), size - 1 - column_count);
 
   std::size_t consumed = 0;
-  const std::string expected = model(input, columns, consumed);
+  const std::string expected = pick_model(input, columns, &consumed);
   for (auto scan : {wordpick::Scan::plain, wordpick::Scan::fastest}) {
     off_t offset = 0;
     if (run(in, out, input, columns, scan, sizes, offset) != expected) std::abort();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "word_rule.h"
 #include "wordtally.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -12,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint32_t cuts = data[0] * 2654435761u;  // where the chunks end, from the first byte
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::size_t newline = text.find('\n');
-  const auto expected = static_cast<std::uint64_t>(GetNumWords(text.substr(0, newline), " \t\r"));
+  const auto expected =
+      static_cast<std::uint64_t>(GetNumWords(text.substr(0, newline), word_rule::delimiters));
 
   for (auto count : {wordtally::count_chunk_scalar, wordtally::best_counter()}) {
     wordtally::Tally tally{0, false, false, 0};

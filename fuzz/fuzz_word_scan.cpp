@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mystrings.h"
+#include "word_rule.h"
 #include "wordtally.h"
 
 namespace {
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
 
   std::vector<std::string> standard;
-  split_string(text, " \t\r", standard);
-  if (GetNumWords(text, " \t\r") != static_cast<int>(standard.size())) std::abort();
+  split_string(text, word_rule::delimiters, standard);
+  if (GetNumWords(text, word_rule::delimiters) != static_cast<int>(standard.size())) std::abort();
   return 0;
 }

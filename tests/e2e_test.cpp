@@ -82,6 +82,16 @@ void drain(int& fd, std::string& into) {
   }
 }
 
+// In a forked child whose standard streams are set up: runs `argv` with no other descriptor open.
+[[noreturn]] void exec_program(const std::vector<std::string>& argv) {
+  for (int fd = 3; fd < 256; ++fd) close(fd);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
 // Runs `argv` with `input` on standard input and collects what it writes.
 Result run(const std::vector<std::string>& argv, const std::string& input, const Options& options = {}) {
   signal(SIGPIPE, SIG_IGN);  // a program that stops reading early must not end the test
@@ -137,17 +147,12 @@ Result run(const std::vector<std::string>& argv, const std::string& input, const
         break;
     }
     dup2(err_pipe[1], 2);
-    for (int fd = 3; fd < 256; ++fd) close(fd);
     signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     if (options.address_space != RLIM_INFINITY) {
       const rlimit limit{options.address_space, options.address_space};
       setrlimit(RLIMIT_AS, &limit);
     }
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    exec_program(argv);
   }
   if (in_pipe[0] >= 0) close(in_pipe[0]);
   if (out_pipe[1] >= 0) close(out_pipe[1]);
@@ -297,12 +302,7 @@ struct Session {
     if (pid == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
-      for (int fd = 3; fd < 256; ++fd) close(fd);
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
+      exec_program(argv);
     }
     close(in[0]);
     close(out[1]);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "mystrings.h"
 #include "pick.h"
+#include "pick_model.h"
 #include "random_text.h"
 
 using namespace std::string_literals;
@@ -102,25 +102,6 @@ Picked pick(const std::string& input, std::vector<std::size_t> columns, wordpick
   return picked;
 }
 
-// The printer as the plain model has it: split every line with split_string, up to the first
-// empty line.
-std::string model(const std::string& input, const std::vector<std::size_t>& columns) {
-  std::string output;
-  std::vector<std::string> words;
-  for (std::size_t pos = 0; pos < input.size();) {
-    auto end = input.find('\n', pos);
-    if (end == std::string::npos) end = input.size();
-    if (end == pos) break;
-    split_string(input.substr(pos, end - pos), " \t\r", words);
-    for (std::size_t column : columns) {
-      if (column < words.size()) output += words[column] + ' ';
-    }
-    output += '\n';
-    pos = end + 1;
-  }
-  return output;
-}
-
 const wordpick::Scan scans[] = {wordpick::Scan::plain, wordpick::Scan::fastest};
 
 TEST(PickColumns, MatchesTheSplitStringModelOnGeneratedText) {
@@ -131,7 +112,7 @@ TEST(PickColumns, MatchesTheSplitStringModelOnGeneratedText) {
     std::string input = random_text(rng, 600, true);
     std::vector<std::size_t> columns(column_count(rng));
     for (auto& c : columns) c = column(rng) == 12 ? no_column : column(rng);
-    const std::string expected = model(input, columns);
+    const std::string expected = pick_model(input, columns);
     // Tiny buffers make every read end mid-line and every few words fill the output.
     const wordpick::BufferSizes tiny{64 * (1 + column(rng) % 3), 1 + column(rng) * 5};
     for (auto scan : scans) {
@@ -146,7 +127,7 @@ TEST(PickColumns, LongLinesAndLongWordsCrossTheBufferEdge) {
   for (std::size_t size : {std::size_t{256 * 1024 - 1}, std::size_t{256 * 1024}, std::size_t{700 * 1024}}) {
     std::string input = "first line\n" + std::string(size, 'w') + " x\r\n" + random_text(rng, 300000, true);
     const std::vector<std::size_t> columns{1, 0, 0, 5};
-    for (auto scan : scans) EXPECT_EQ(pick(input, columns, scan).output, model(input, columns));
+    for (auto scan : scans) EXPECT_EQ(pick(input, columns, scan).output, pick_model(input, columns));
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "mystrings.h"
 #include "random_text.h"
+#include "word_rule.h"
 
 using namespace std::string_literals;
 
@@ -49,7 +50,7 @@ TEST(StreamingCount, ChunkedCountsMatchTheOneShotCount) {
     const std::string first_line = text.substr(0, newline);
     for (auto count : counters) {
       const auto tally = count_in_chunks(text, count, rng);
-      ASSERT_EQ(tally.words, static_cast<std::uint64_t>(GetNumWords(first_line, " \t\r")))
+      ASSERT_EQ(tally.words, static_cast<std::uint64_t>(GetNumWords(first_line, word_rule::delimiters)))
           << "round " << round;
       ASSERT_EQ(tally.line_ended, newline != std::string::npos);
     }
@@ -62,11 +63,11 @@ TEST(StreamingCount, AgreesWithThePrintersSplit) {
   std::vector<std::string> words;
   for (int round = 0; round < 20000; ++round) {
     const std::string line = random_text(rng, 300, false);
-    split_string(line, " \t\r", words);
+    split_string(line, word_rule::delimiters, words);
     wordtally::Tally tally{0, false, false, 0};
     wordtally::best_counter()(tally, line.data(), line.size());
     ASSERT_EQ(tally.words, words.size());
-    ASSERT_EQ(GetNumWords(line, " \t\r"), static_cast<int>(words.size()));
+    ASSERT_EQ(GetNumWords(line, word_rule::delimiters), static_cast<int>(words.size()));
   }
 }
 
