@@ -4,10 +4,30 @@
 // a word: the line readers split on it first.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#if defined(__x86_64__)
+#include <cstring>
+
+// Which classifiers this build has. A build for measuring can hold the programs to the portable
+// scan (WORDTOOLS_SCAN_PORTABLE) or to the byte-at-a-time one (WORDTOOLS_SCAN_PLAIN).
+#if !defined(WORDTOOLS_SCAN_PORTABLE) && !defined(WORDTOOLS_SCAN_PLAIN)
+#if defined(__SSE2__)
+#define WORD_RULE_SSE2 1
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#define WORD_RULE_AVX2 1  // chosen at run time
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define WORD_RULE_NEON 1
+#endif
+#endif
+
+#if defined(WORD_RULE_SSE2) || defined(WORD_RULE_AVX2)
 #include <immintrin.h>
+#endif
+#if defined(WORD_RULE_NEON)
+#include <arm_neon.h>
 #endif
 
 namespace word_rule {
@@ -20,7 +40,7 @@ constexpr bool is_delimiter(unsigned char c) { return c == ' ' || c == '\t' || c
 // The word mask marks word bytes, those that are neither delimiters nor newlines.
 inline constexpr std::size_t block_size = 64;
 
-// The references every vector version is tested against.
+// The references every other version is tested against.
 inline std::uint64_t newline_mask_scalar(const char* block) {
   std::uint64_t mask = 0;
   for (std::size_t i = 0; i < block_size; ++i) mask |= std::uint64_t{block[i] == '\n'} << i;
@@ -36,8 +56,56 @@ inline std::uint64_t word_mask_scalar(const char* block) {
   return mask;
 }
 
-#if defined(__x86_64__)
-// SSE2 is part of every x86-64 processor, so these need no run-time check.
+// Eight bytes at a time in a 64-bit integer, for processors without a vector path. Each byte
+// is tested exactly (no carry crosses a byte), and the loads put byte i of the block in bits
+// 8i to 8i+7 whatever the byte order, so the masks come out the same on big-endian machines.
+namespace portable {
+
+inline constexpr std::uint64_t low_bits = 0x7f7f7f7f7f7f7f7f;
+inline constexpr std::uint64_t high_bits = 0x8080808080808080;
+
+inline std::uint64_t load(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+constexpr std::uint64_t broadcast(char c) { return 0x0101010101010101 * static_cast<unsigned char>(c); }
+
+// The high bit of every byte of `word` that is not `c`.
+constexpr std::uint64_t differs(std::uint64_t word, char c) {
+  const std::uint64_t x = word ^ broadcast(c);
+  return (((x & low_bits) + low_bits) | x) & high_bits;
+}
+
+// Moves the high bit of byte i to bit i: the multiplier's terms land on distinct bits, so no
+// carry disturbs the top byte.
+constexpr std::uint64_t gather(std::uint64_t high) { return ((high >> 7) * 0x0102040810204080) >> 56; }
+
+}  // namespace portable
+
+inline std::uint64_t newline_mask_portable(const char* block) {
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < block_size / 8; ++i) {
+    const std::uint64_t word = portable::load(block + 8 * i);
+    mask |= portable::gather(~portable::differs(word, '\n') & portable::high_bits) << (8 * i);
+  }
+  return mask;
+}
+
+inline std::uint64_t word_mask_portable(const char* block) {
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < block_size / 8; ++i) {
+    const std::uint64_t word = portable::load(block + 8 * i);
+    const std::uint64_t word_bytes = portable::differs(word, ' ') & portable::differs(word, '\t') &
+                                     portable::differs(word, '\r') & portable::differs(word, '\n');
+    mask |= portable::gather(word_bytes) << (8 * i);
+  }
+  return mask;
+}
+
+#if defined(WORD_RULE_SSE2)
 inline std::uint64_t newline_mask_sse2(const char* block) {
   const __m128i newline = _mm_set1_epi8('\n');
   std::uint64_t mask = 0;
@@ -62,7 +130,9 @@ inline std::uint64_t word_mask_sse2(const char* block) {
   }
   return ~separators;
 }
+#endif
 
+#if defined(WORD_RULE_AVX2)
 __attribute__((target("avx2"))) inline std::uint64_t newline_mask_avx2(const char* block) {
   const __m256i newline = _mm256_set1_epi8('\n');
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
@@ -89,6 +159,42 @@ __attribute__((target("avx2"))) inline std::uint64_t word_mask_avx2(const char* 
 }
 
 inline bool cpu_has_avx2() { return __builtin_cpu_supports("avx2"); }
+#endif
+
+#if defined(WORD_RULE_NEON)
+// NEON is part of every AArch64 processor, so these need no run-time check. NEON has no
+// movemask: each lane keeps the bit of its position within 8 bytes, and three pairwise additions
+// fold 64 lanes into 64 bits, byte i of the block landing on bit i.
+inline std::uint64_t neon_bits(uint8x16_t a, uint8x16_t b, uint8x16_t c, uint8x16_t d) {
+  const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t ab = vpaddq_u8(vandq_u8(a, weights), vandq_u8(b, weights));
+  const uint8x16_t cd = vpaddq_u8(vandq_u8(c, weights), vandq_u8(d, weights));
+  const uint8x16_t abcd = vpaddq_u8(ab, cd);
+  return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(abcd, abcd)), 0);
+}
+
+inline uint8x16_t neon_load(const char* bytes) {
+  return vld1q_u8(reinterpret_cast<const std::uint8_t*>(bytes));
+}
+
+inline std::uint64_t newline_mask_neon(const char* block) {
+  const uint8x16_t newline = vdupq_n_u8('\n');
+  return neon_bits(vceqq_u8(neon_load(block), newline), vceqq_u8(neon_load(block + 16), newline),
+                   vceqq_u8(neon_load(block + 32), newline), vceqq_u8(neon_load(block + 48), newline));
+}
+
+// The table lookup of the AVX2 version: at the low nibble of each separator the table holds the
+// separator itself, elsewhere 0x80, which no byte with that low nibble equals.
+inline uint8x16_t neon_separators(uint8x16_t v) {
+  const uint8x16_t table = {' ',  0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                            0x80, '\t', '\n', 0x80, 0x80, '\r', 0x80, 0x80};
+  return vceqq_u8(vqtbl1q_u8(table, vandq_u8(v, vdupq_n_u8(0x0f))), v);
+}
+
+inline std::uint64_t word_mask_neon(const char* block) {
+  return ~neon_bits(neon_separators(neon_load(block)), neon_separators(neon_load(block + 16)),
+                    neon_separators(neon_load(block + 32)), neon_separators(neon_load(block + 48)));
+}
 #endif
 
 }  // namespace word_rule

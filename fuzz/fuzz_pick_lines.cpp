@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::size_t consumed = 0;
   const std::string expected = pick_model(input, columns, &consumed);
-  for (auto scan : {wordpick::Scan::plain, wordpick::Scan::fastest}) {
+  for (auto scan : {wordpick::Scan::plain, wordpick::Scan::portable, wordpick::Scan::fastest}) {
     off_t offset = 0;
     if (run(in, out, input, columns, scan, sizes, offset) != expected) std::abort();
     if (static_cast<std::size_t>(offset) != consumed) std::abort();

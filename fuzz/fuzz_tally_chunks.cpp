@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto expected =
       static_cast<std::uint64_t>(GetNumWords(text.substr(0, newline), word_rule::delimiters));
 
-  for (auto count : {wordtally::count_chunk_scalar, wordtally::best_counter()}) {
+  for (auto count :
+       {wordtally::count_chunk_scalar, wordtally::count_chunk_portable, wordtally::best_counter()}) {
     wordtally::Tally tally{0, false, false, 0};
     std::size_t pos = 0;
     std::uint32_t state = cuts;

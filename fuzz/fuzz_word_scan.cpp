@@ -1,11 +1,13 @@
 // The word scan against a plain model: split_string and both programs' GetNumWords, on random
-// bytes and random delimiter sets, the empty set included.
+// bytes and random delimiter sets, the empty set included; and the block classifiers against
+// their byte-at-a-time twins.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "classifiers.h"
 #include "mystrings.h"
 #include "word_rule.h"
 #include "wordtally.h"
@@ -49,6 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string c_delims = delims.substr(0, delims.find('\0'));
   if (GetNumWords(text, c_delims.c_str()) != static_cast<int>(model_split(text, c_delims).size()))
     std::abort();
+
+  // Every classifier against the byte-at-a-time one, on each block of the padded text.
+  static const auto all = classifiers();
+  std::string padded = text + std::string(word_rule::block_size, 'x');
+  for (std::size_t pos = 0; pos < text.size(); pos += 13) {
+    const char* block = padded.data() + pos;
+    for (const auto& c : all) {
+      if (c.newline_mask(block) != word_rule::newline_mask_scalar(block)) std::abort();
+      if (c.word_mask(block) != word_rule::word_mask_scalar(block)) std::abort();
+    }
+  }
 
   std::vector<std::string> standard;
   split_string(text, word_rule::delimiters, standard);

@@ -19,23 +19,45 @@ using namespace std::string_literals;
 namespace {
 
 // WORDTOOLS_TEST_WRAPPER, when set, is a command that every program runs under, such as
-// "valgrind --error-exitcode=99 -q": the tests then run a small script that execs it.
-std::string program(const std::string& path) {
+// "valgrind --error-exitcode=99 -q"; a cross build runs them under its emulator. The tests then
+// run a small script that execs the wrapper.
+std::string wrapper() {
   const char* wrapper = std::getenv("WORDTOOLS_TEST_WRAPPER");
-  if (wrapper == nullptr || *wrapper == '\0') return path;
+  return wrapper != nullptr && *wrapper != '\0' ? wrapper : WORDTOOLS_EMULATOR;
+}
+
+bool wrapped() { return !wrapper().empty(); }
+
+// The programs under test: the ones just built, or those the environment names, such as the
+// installed /usr/bin/wordpick.
+std::string program(const char* variable, const std::string& built) {
+  const char* named = std::getenv(variable);
+  const std::string path = named != nullptr && *named != '\0' ? named : built;
+  if (!wrapped()) return path;
   const std::string script =
       "/tmp/wordtools-e2e-" + std::to_string(getpid()) + "-" + path.substr(path.rfind('/') + 1);
-  const std::string text = "#!/bin/sh\nexec " + std::string(wrapper) + " '" + path + "' \"$@\"\n";
+  const std::string text = "#!/bin/sh\nexec " + wrapper() + " '" + path + "' \"$@\"\n";
   const int fd = open(script.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
   EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   close(fd);
   return script;
 }
 
-bool wrapped() { return std::getenv("WORDTOOLS_TEST_WRAPPER") != nullptr; }
+const std::string wordpick = program("WORDTOOLS_WORDPICK", WORDPICK_PATH);
+const std::string wordtally = program("WORDTOOLS_WORDTALLY", WORDTALLY_PATH);
 
-const std::string wordpick = program(WORDPICK_PATH);
-const std::string wordtally = program(WORDTALLY_PATH);
+// Sanitizers reserve far more address space than a small RLIMIT_AS allows, however they were
+// turned on.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define WORDTOOLS_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(WORDTOOLS_SANITIZED)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
 
 // How standard input reaches the program; `trickle` is a pipe fed one byte per write.
 enum class Feed { pipe, file, directory, closed, trickle };
@@ -449,9 +471,7 @@ TEST(Errors, ABrokenPipeOrAFullDiskStopsTheProgramPromptly) {
 }
 
 TEST(Errors, OutOfMemoryKeepsWhatWasWritten) {
-#if defined(WORDTOOLS_SANITIZE)
-  GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
-#endif
+  if (sanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
   if (wrapped()) GTEST_SKIP() << "a wrapper such as valgrind needs more address space than the limit allows";
   const std::string input = "x y\nz\n" + std::string(96 << 20, 'a') + "\n";
   const Result r = run({wordpick, "1"}, input, {Feed::file, Sink::pipe, false, 48 << 20});

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
+#include "classifiers.h"
 #include "random_text.h"
 
 namespace {
@@ -30,32 +33,27 @@ TEST(WordRule, ClassifiersMarkEveryByteValue) {
     }
     EXPECT_EQ(word_rule::newline_mask_scalar(block), newline);
     EXPECT_EQ(word_rule::word_mask_scalar(block), word);
-#if defined(__x86_64__)
-    EXPECT_EQ(word_rule::newline_mask_sse2(block), newline);
-    EXPECT_EQ(word_rule::word_mask_sse2(block), word);
-    if (word_rule::cpu_has_avx2()) {
-      EXPECT_EQ(word_rule::newline_mask_avx2(block), newline);
-      EXPECT_EQ(word_rule::word_mask_avx2(block), word);
+    for (const auto& c : classifiers()) {
+      EXPECT_EQ(c.newline_mask(block), newline) << c.name;
+      EXPECT_EQ(c.word_mask(block), word) << c.name;
     }
-#endif
   }
 }
 
-#if defined(__x86_64__)
-TEST(WordRule, VectorClassifiersMatchTheScalarOnes) {
+TEST(WordRule, FastClassifiersMatchTheScalarOnes) {
   std::mt19937 rng(7);
+  const auto all = classifiers();
   for (int round = 0; round < 20000; ++round) {
-    const std::string text = random_text(rng, 64, true) + std::string(64, 'x');
-    const auto newline = word_rule::newline_mask_scalar(text.data());
-    const auto word = word_rule::word_mask_scalar(text.data());
-    EXPECT_EQ(word_rule::newline_mask_sse2(text.data()), newline);
-    EXPECT_EQ(word_rule::word_mask_sse2(text.data()), word);
-    if (word_rule::cpu_has_avx2()) {
-      EXPECT_EQ(word_rule::newline_mask_avx2(text.data()), newline);
-      EXPECT_EQ(word_rule::word_mask_avx2(text.data()), word);
+    // Offset by one byte, so that no load is aligned.
+    const std::string text = "." + random_text(rng, 64, true) + std::string(64, 'x');
+    const char* block = text.data() + 1;
+    const auto newline = word_rule::newline_mask_scalar(block);
+    const auto word = word_rule::word_mask_scalar(block);
+    for (const auto& c : all) {
+      ASSERT_EQ(c.newline_mask(block), newline) << c.name << ", round " << round;
+      ASSERT_EQ(c.word_mask(block), word) << c.name << ", round " << round;
     }
   }
 }
-#endif
 
 }  // namespace

@@ -49,6 +49,10 @@ TEST(IsAnInteger, AcceptsLeadingBlanksThenDigits) {
 }
 
 TEST(ColumnIndex, ConvertsLikeAtoiAndSaturates) {
+  // The largest column is size_t's largest value, whatever its width on this machine.
+  const std::string largest = std::to_string(no_column);
+  std::string past_largest = std::to_string(no_column / 10 + 1);
+  past_largest += '0';
   struct Case {
     const char* arg;
     std::size_t index;
@@ -61,9 +65,9 @@ TEST(ColumnIndex, ConvertsLikeAtoiAndSaturates) {
       {"0", no_column},
       {"", no_column},
       {"  ", no_column},
-      {"2147483648", 2147483647},  // past the 32-bit range, still exact
-      {"18446744073709551615", no_column - 1},
-      {"18446744073709551616", no_column},
+      {"2147483648", 2147483647},  // past the 32-bit signed range, still exact
+      {largest.c_str(), no_column - 1},
+      {past_largest.c_str(), no_column},
       {"999999999999999999999999999999", no_column},
   };
   for (const auto& c : cases) EXPECT_EQ(wordpick::column_index(c.arg), c.index) << '"' << c.arg << '"';
@@ -102,7 +106,7 @@ Picked pick(const std::string& input, std::vector<std::size_t> columns, wordpick
   return picked;
 }
 
-const wordpick::Scan scans[] = {wordpick::Scan::plain, wordpick::Scan::fastest};
+const wordpick::Scan scans[] = {wordpick::Scan::plain, wordpick::Scan::portable, wordpick::Scan::fastest};
 
 TEST(PickColumns, MatchesTheSplitStringModelOnGeneratedText) {
   std::mt19937 rng(42);

@@ -43,7 +43,8 @@ wordtally::Tally count_in_chunks(const std::string& text, wordtally::ChunkCounte
 
 TEST(StreamingCount, ChunkedCountsMatchTheOneShotCount) {
   std::mt19937 rng(11);
-  const wordtally::ChunkCounter counters[] = {wordtally::count_chunk_scalar, wordtally::best_counter()};
+  const wordtally::ChunkCounter counters[] = {wordtally::count_chunk_scalar, wordtally::count_chunk_portable,
+                                              wordtally::best_counter()};
   for (int round = 0; round < 5000; ++round) {
     const std::string text = random_text(rng, 500, round % 2 == 0);
     const auto newline = text.find('\n');

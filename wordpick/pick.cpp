@@ -194,6 +194,14 @@ template <std::uint64_t (*word_mask)(const char*)>
   return to;
 }
 
+// True when the selected words of a line of `length` bytes, newline included, fit in `room`: each
+// column writes at most the line and a space, and the fast copy may write `short_word` bytes past
+// the end. The product is checked, as it may wrap where size_t has 32 bits.
+[[gnu::always_inline]] inline bool certainly_fits(std::size_t length, std::size_t columns, std::size_t room) {
+  std::size_t need;
+  return !__builtin_mul_overflow(length, columns, &need) && room > short_word && need < room - short_word;
+}
+
 // Writes the complete lines that have arrived, walking the newline bitmap. True when an empty
 // line ended the run; `begin` is then just past it.
 template <std::uint64_t (*word_mask)(const char*)>
@@ -234,7 +242,7 @@ template <std::uint64_t (*word_mask)(const char*)>
       return true;
     }
     const std::size_t count = scan.wanted_count == 0 ? 0 : find_words<word_mask>(scan, begin, newline);
-    if ((newline - begin + 1) * columns + 1 + short_word <= output_size - used) {
+    if (certainly_fits(newline - begin + 1, columns, output_size - used)) {
       used = static_cast<std::size_t>(put_words(scan, count, output + used) - output);
     } else {
       out.used = used;
@@ -259,7 +267,15 @@ bool pick_lines_scalar(Input& in, const Selection& selection, std::vector<Span>&
   return pick_lines<word_rule::word_mask_scalar>(in, selection, found, out);
 }
 
-#if defined(__x86_64__)
+void mark_newlines_portable(Input& in, std::size_t from, std::size_t to) {
+  mark_newlines<word_rule::newline_mask_portable>(in, from, to);
+}
+
+bool pick_lines_portable(Input& in, const Selection& selection, std::vector<Span>& found, Output& out) {
+  return pick_lines<word_rule::word_mask_portable>(in, selection, found, out);
+}
+
+#if defined(WORD_RULE_SSE2)
 void mark_newlines_sse2(Input& in, std::size_t from, std::size_t to) {
   mark_newlines<word_rule::newline_mask_sse2>(in, from, to);
 }
@@ -267,7 +283,9 @@ void mark_newlines_sse2(Input& in, std::size_t from, std::size_t to) {
 bool pick_lines_sse2(Input& in, const Selection& selection, std::vector<Span>& found, Output& out) {
   return pick_lines<word_rule::word_mask_sse2>(in, selection, found, out);
 }
+#endif
 
+#if defined(WORD_RULE_AVX2)
 // Processors with AVX2 also count and find bits in one instruction each.
 #define WORDPICK_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt")))
 
@@ -281,15 +299,32 @@ WORDPICK_AVX2 bool pick_lines_avx2(Input& in, const Selection& selection, std::v
 }
 #endif
 
-Engine engine(Scan scan) {
-#if defined(__x86_64__)
-  if (scan == Scan::fastest) {
-    if (word_rule::cpu_has_avx2()) return {mark_newlines_avx2, pick_lines_avx2};
-    return {mark_newlines_sse2, pick_lines_sse2};
-  }
+#if defined(WORD_RULE_NEON)
+void mark_newlines_neon(Input& in, std::size_t from, std::size_t to) {
+  mark_newlines<word_rule::newline_mask_neon>(in, from, to);
+}
+
+bool pick_lines_neon(Input& in, const Selection& selection, std::vector<Span>& found, Output& out) {
+  return pick_lines<word_rule::word_mask_neon>(in, selection, found, out);
+}
 #endif
-  (void)scan;
+
+Engine engine(Scan scan) {
+  if (scan == Scan::plain) return {mark_newlines_scalar, pick_lines_scalar};
+#if defined(WORD_RULE_AVX2)
+  if (scan == Scan::fastest && word_rule::cpu_has_avx2()) return {mark_newlines_avx2, pick_lines_avx2};
+#endif
+#if defined(WORD_RULE_SSE2)
+  if (scan == Scan::fastest) return {mark_newlines_sse2, pick_lines_sse2};
+#endif
+#if defined(WORD_RULE_NEON)
+  if (scan == Scan::fastest) return {mark_newlines_neon, pick_lines_neon};
+#endif
+#if defined(WORDTOOLS_SCAN_PLAIN)
   return {mark_newlines_scalar, pick_lines_scalar};
+#else
+  return {mark_newlines_portable, pick_lines_portable};
+#endif
 }
 
 // Moves the unfinished line to the front and makes sure at least half the buffer is free for

@@ -29,9 +29,10 @@ struct Selection {
 // `columns` holds zero-based word indices in argument order.
 Selection make_selection(const std::vector<std::size_t>& columns);
 
-// How the input is scanned: `plain` classifies each byte on its own and runs on any processor;
-// `fastest` uses the widest vector instructions this processor has. Both write the same bytes.
-enum class Scan { plain, fastest };
+// How the input is scanned: `plain` classifies each byte on its own, `portable` eight bytes at a
+// time in an integer register, and `fastest` uses the widest vector instructions this processor
+// has (or the portable scan where there are none). All three write the same bytes.
+enum class Scan { plain, portable, fastest };
 
 // Reads ask for `input` bytes at least (rounded up to whole 64-byte blocks; a longer line grows
 // the buffer), and output goes out in writes of up to `output` bytes. Tests make both tiny, to

@@ -77,14 +77,22 @@ template <std::uint64_t (*newline_mask)(const char*), std::uint64_t (*word_mask)
     tally.in_word = !word_rule::is_delimiter(static_cast<unsigned char>(chunk[size - 1]));
 }
 
-#if defined(__x86_64__)
+#if defined(WORD_RULE_SSE2)
 void count_chunk_sse2(Tally& tally, const char* chunk, std::size_t size) {
   count_chunk<word_rule::newline_mask_sse2, word_rule::word_mask_sse2>(tally, chunk, size);
 }
+#endif
 
+#if defined(WORD_RULE_AVX2)
 __attribute__((target("avx2,popcnt"))) void count_chunk_avx2(Tally& tally, const char* chunk,
                                                              std::size_t size) {
   count_chunk<word_rule::newline_mask_avx2, word_rule::word_mask_avx2>(tally, chunk, size);
+}
+#endif
+
+#if defined(WORD_RULE_NEON)
+void count_chunk_neon(Tally& tally, const char* chunk, std::size_t size) {
+  count_chunk<word_rule::newline_mask_neon, word_rule::word_mask_neon>(tally, chunk, size);
 }
 #endif
 
@@ -94,11 +102,22 @@ void count_chunk_scalar(Tally& tally, const char* chunk, std::size_t size) {
   count_chunk<word_rule::newline_mask_scalar, word_rule::word_mask_scalar>(tally, chunk, size);
 }
 
+void count_chunk_portable(Tally& tally, const char* chunk, std::size_t size) {
+  count_chunk<word_rule::newline_mask_portable, word_rule::word_mask_portable>(tally, chunk, size);
+}
+
 ChunkCounter best_counter() {
-#if defined(__x86_64__)
-  return word_rule::cpu_has_avx2() ? count_chunk_avx2 : count_chunk_sse2;
-#else
+#if defined(WORD_RULE_AVX2)
+  if (word_rule::cpu_has_avx2()) return count_chunk_avx2;
+#endif
+#if defined(WORD_RULE_SSE2)
+  return count_chunk_sse2;
+#elif defined(WORD_RULE_NEON)
+  return count_chunk_neon;
+#elif defined(WORDTOOLS_SCAN_PLAIN)
   return count_chunk_scalar;
+#else
+  return count_chunk_portable;
 #endif
 }
 

@@ -23,6 +23,7 @@ struct Tally {
 using ChunkCounter = void (*)(Tally& tally, const char* chunk, std::size_t size);
 
 void count_chunk_scalar(Tally& tally, const char* chunk, std::size_t size);
+void count_chunk_portable(Tally& tally, const char* chunk, std::size_t size);
 // The fastest counter this processor runs; it counts as count_chunk_scalar does.
 ChunkCounter best_counter();
 
