@@ -69,7 +69,8 @@ struct Options {
   Sink sink = Sink::pipe;
   bool ignore_sigpipe = false;
   rlim_t address_space = RLIM_INFINITY;
-  bool non_blocking = false;  // the program's ends of its pipes are in O_NONBLOCK mode
+  bool non_blocking = false;    // the program's ends of its pipes are in O_NONBLOCK mode
+  const char* fault = nullptr;  // a fault of the preloaded shim, for standard output
 };
 
 struct Result {
@@ -170,6 +171,10 @@ Result run(const std::vector<std::string>& argv, const std::string& input, const
     }
     dup2(err_pipe[1], 2);
     signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    if (options.fault != nullptr) {
+      setenv("LD_PRELOAD", FAULT_SHIM_PATH, 1);
+      setenv("WORDTOOLS_FAULT", options.fault, 1);
+    }
     if (options.address_space != RLIM_INFINITY) {
       const rlimit limit{options.address_space, options.address_space};
       setrlimit(RLIMIT_AS, &limit);
@@ -395,6 +400,16 @@ TEST(Wordtally, TheFirstLineIsEnoughWhileThePipeStaysOpen) {
   EXPECT_EQ(s.exit_status(), 0);
 }
 
+// A larger pipe lets the writer hand over more per wake-up; the output still comes line by line.
+TEST(Wordpick, GrowsItsInputPipeAndStillAnswersEachLine) {
+  Session s({wordpick, "2"});
+  s.send("a b\n");
+  EXPECT_EQ(s.receive(3), "b \n");
+  EXPECT_EQ(fcntl(s.to, F_GETPIPE_SZ), 1 << 20);
+  s.send("c d\n");
+  EXPECT_EQ(s.receive(3), "d \n");
+}
+
 // Seekable input is left just past what a program consumed, so the next reader goes on from there.
 TEST(SeekableInput, NextReaderStartsWhereTheProgramStopped) {
   const std::string sections = "a b\nc d\n\ne f\ng h\n\ni j\n";
@@ -478,6 +493,97 @@ TEST(Errors, OutOfMemoryKeepsWhatWasWritten) {
   EXPECT_EQ(r.out, "x \nz \n");
   EXPECT_EQ(r.err, "out of memory\n");
   EXPECT_EQ(r.status, 1);
+}
+
+// Faults that only a preloaded shim can stage: the programs must be dynamically linked and run
+// directly, without a sanitizer runtime that insists on coming first.
+TEST(Errors, LateAndStrangeWriteFailuresAreWriteErrors) {
+  if (wrapped() || sanitized) GTEST_SKIP() << "the fault shim needs the programs run directly, unsanitized";
+  struct Fault {
+    std::string program;
+    std::vector<std::string> args;
+    const char* fault;
+    std::string err;
+  };
+  const Fault cases[] = {
+      {wordpick, {"1"}, "close", "wordpick: write error: Input/output error\n"},
+      {wordtally, {}, "close", "wordtally: write error: Input/output error\n"},
+      {wordpick, {"1"}, "zero", "wordpick: write error: No space left on device\n"},
+      {wordtally, {}, "zero", "wordtally: write error: No space left on device\n"},
+      {wordpick, {"1"}, "eagain", "wordpick: write error: Resource temporarily unavailable\n"},
+      {wordtally, {}, "eagain", "wordtally: write error: Resource temporarily unavailable\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{c.program};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Options options{Feed::file};
+    options.fault = c.fault;
+    const Result r = run(argv, "a b\n", options);
+    EXPECT_EQ(r.status, 1) << c.fault;
+    EXPECT_EQ(r.err, c.err) << c.fault;
+  }
+}
+
+// `wordpick < f >> f` would append to what it has yet to read until the disk is full.
+TEST(Errors, InputThatIsItsOwnOutputIsRefused) {
+  struct Redirect {
+    std::string redirect;  // how the shell opens standard output onto the input file, or elsewhere
+    std::string input;
+    int status;
+    std::string err;
+    std::string file_after;
+  };
+  const std::string refused = "wordpick: input file is output file\n";
+  const Redirect cases[] = {
+      {">> \"$1\"", "a b\nc d\n", 1, refused, "a b\nc d\n"},
+      {"1<> \"$1\"", "a b\nc d\n", 1, refused, "a b\nc d\n"},
+      {">> \"$1\"", "", 0, "", ""},                        // nothing left to read: nothing to feed back
+      {"> /dev/null", "a b\nc d\n", 0, "", "a b\nc d\n"},  // another file
+      {"| cat > /dev/null", "a b\nc d\n", 0, "", "a b\nc d\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = temp_file(c.input);
+    const Result r =
+        run({"/bin/sh", "-c", "\"$0\" 1 < \"$1\" " + c.redirect, wordpick, path}, "", {Feed::pipe});
+    EXPECT_EQ(r.status, c.status) << c.redirect;
+    EXPECT_EQ(r.err, c.err) << c.redirect;
+    const Result after = run({"/bin/cat", path}, "", {Feed::pipe});
+    EXPECT_EQ(after.out, c.file_after) << c.redirect;
+    unlink(path.c_str());
+  }
+}
+
+// Only the wanted words of a line are kept: a line far larger than the address space allows is
+// fine as long as those words are small, and the first wanted word that cannot fit runs out of
+// memory after the earlier lines are written.
+TEST(LongLines, MemoryIsBoundedByTheWantedWords) {
+  if (sanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+  if (wrapped()) GTEST_SKIP() << "an emulator or valgrind needs more address space than the limit allows";
+  const std::string middle(96 << 20, 'b');
+  const std::string input = "x y\na " + middle + "\tc\r\nlast line\n";
+  Options limited{Feed::file};
+  limited.address_space = 48 << 20;
+  const Result ends = run({wordpick, "3", "1"}, input, limited);
+  EXPECT_EQ(ends.status, 0);
+  EXPECT_EQ(ends.err, "");
+  EXPECT_EQ(ends.out, "x \nc a \nlast \n");
+  limited.feed = Feed::pipe;
+  const Result middle_word = run({wordpick, "1", "2"}, input, limited);
+  EXPECT_EQ(middle_word.out, "x y \n");
+  EXPECT_EQ(middle_word.err, "out of memory\n");
+  EXPECT_EQ(middle_word.status, 1);
+}
+
+// Each column of a long line can make output far larger than the line: one 4 MiB word written
+// 1,024 times is 4 GiB, more than a 32-bit size can count.
+TEST(LongLines, OutputLargerThanFourGibibytes) {
+  const std::string path = temp_file("w" + std::string((4 << 20) - 1, 'y') + "\n");
+  std::string command = "\"$0\"";
+  for (int i = 0; i < 1024; ++i) command += " 1";
+  const Result r = run({"/bin/sh", "-c", command + " < \"$1\" | wc -c", wordpick, path}, "", {Feed::pipe});
+  EXPECT_EQ(r.out, "4294968321\n");
+  EXPECT_EQ(r.err, "");
+  unlink(path.c_str());
 }
 
 // The printer's rule written plainly: words are runs of bytes other than space, tab and CR.

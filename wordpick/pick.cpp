@@ -1,10 +1,14 @@
 #include "pick.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -47,51 +51,61 @@ static_assert(word_rule::block_size == bits, "one newline-bitmap word per classi
 constexpr std::size_t padding = word_rule::block_size;
 constexpr std::size_t short_word = 16;
 
+// Buffers are allocated without being zero-filled: every byte is written before it is read.
+std::unique_ptr<char[]> bytes_for_overwrite(std::size_t size) {
+  return std::unique_ptr<char[]>(new char[size]);
+}
+
 struct Output {
   int fd;
-  std::vector<char> bytes;
+  std::unique_ptr<char[]> bytes;
+  std::size_t size;
   std::size_t used;
 };
 
 void flush(Output& out) {
-  if (out.used > 0 && !fdio::write_all(out.fd, out.bytes.data(), out.used)) {
+  if (out.used > 0 && !fdio::write_all(out.fd, out.bytes.get(), out.used)) {
     fail(exit_failure, "wordpick: write error", errno);
   }
   out.used = 0;
 }
 
 void put(Output& out, const char* data, std::size_t size) {
-  if (size > out.bytes.size() - out.used) {
+  if (size > out.size - out.used) {
     flush(out);
-    if (size >= out.bytes.size()) {
+    if (size >= out.size) {
       if (!fdio::write_all(out.fd, data, size)) fail(exit_failure, "wordpick: write error", errno);
       return;
     }
   }
-  std::memcpy(out.bytes.data() + out.used, data, size);
+  std::memcpy(out.bytes.get() + out.used, data, size);
   out.used += size;
 }
 
 void put(Output& out, char c) {
-  if (out.used == out.bytes.size()) flush(out);
+  if (out.used == out.size) flush(out);
   out.bytes[out.used++] = c;
 }
 
 // The bytes read but not yet consumed are [begin, end), and the newline bitmap covers every byte
-// below `end`. No newline lies in [begin, searched).
+// below `end`. No newline lies in [begin, searched). The capacity never changes: a line longer
+// than half of it is taken in pieces (see LongLine).
 struct Input {
   std::size_t capacity;
-  std::vector<char> bytes;
-  std::vector<std::uint64_t> newline;
+  std::unique_ptr<char[]> bytes;
+  std::unique_ptr<std::uint64_t[]> newline;
   std::size_t begin;
   std::size_t end;
   std::size_t searched;
 };
 
-void resize(Input& in, std::size_t capacity) {
-  in.capacity = capacity;
-  in.bytes.resize(capacity + padding);
-  in.newline.resize((capacity + padding) / bits);
+Input make_input(std::size_t capacity) {
+  return {capacity,
+          bytes_for_overwrite(capacity + padding),
+          std::unique_ptr<std::uint64_t[]>(new std::uint64_t[(capacity + padding) / bits]),
+          0,
+          0,
+          0};
 }
 
 // Marks the newlines among the bytes [from, to) that have just arrived. Whole blocks are marked,
@@ -99,9 +113,9 @@ void resize(Input& in, std::size_t capacity) {
 template <std::uint64_t (*newline_mask)(const char*)>
 [[gnu::always_inline]] inline void mark_newlines(Input& in, std::size_t from, std::size_t to) {
   const std::size_t blocks_end = (to + bits - 1) / bits;
-  std::memset(in.bytes.data() + to, 0, blocks_end * bits - to);
+  std::memset(in.bytes.get() + to, 0, blocks_end * bits - to);
   for (std::size_t block = from / bits; block < blocks_end; ++block) {
-    in.newline[block] = newline_mask(in.bytes.data() + block * bits);
+    in.newline[block] = newline_mask(in.bytes.get() + block * bits);
   }
 }
 
@@ -207,7 +221,7 @@ template <std::uint64_t (*word_mask)(const char*)>
 template <std::uint64_t (*word_mask)(const char*)>
 [[gnu::always_inline]] inline bool pick_lines(Input& in, const Selection& selection, std::vector<Span>& found,
                                               Output& out) {
-  const LineScan scan{in.bytes.data(),
+  const LineScan scan{in.bytes.get(),
                       selection.wanted.data(),
                       selection.wanted.size(),
                       selection.slot.data(),
@@ -215,13 +229,14 @@ template <std::uint64_t (*word_mask)(const char*)>
                       found.data()};
   // Each selected word and its space fit in the line and its newline, once per column.
   const std::size_t columns = selection.slot.size();
-  char* const output = out.bytes.data();
-  const std::size_t output_size = out.bytes.size();
+  char* const output = out.bytes.get();
+  const std::size_t output_size = out.size;
   std::size_t used = out.used;
-  const std::uint64_t* newlines = in.newline.data();
+  const std::uint64_t* newlines = in.newline.get();
   const std::size_t end = in.end;
   std::size_t begin = in.begin;
   const std::size_t from = std::max(begin, in.searched);
+  if (from >= end) return false;  // the bitmap word at `end` may be stale
   std::size_t index = from / bits;
   std::uint64_t pending = newlines[index] & (~std::uint64_t{0} << (from % bits));
   for (;;) {
@@ -253,120 +268,262 @@ template <std::uint64_t (*word_mask)(const char*)>
   }
 }
 
+// A line too long for the input buffer is taken in pieces as they arrive, and only its wanted
+// words are kept: memory grows with the words the output needs, not with the line.
+// Small words live on the heap. A word past `mapped_size` moves to a mapping of its own, which
+// grows by remapping its pages rather than copying them, so it is never held twice, and which
+// asks for huge pages: filling a 256 MiB word then takes a hundred page faults, not 65,536.
+constexpr std::size_t mapped_size = std::size_t{1} << 20;
+
+struct HeldWord {
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+
+  HeldWord() = default;
+  HeldWord(const HeldWord&) = delete;
+  HeldWord& operator=(const HeldWord&) = delete;
+  ~HeldWord() { release(); }
+
+  void release() {
+    if (capacity > mapped_size) {
+      munmap(bytes, capacity);
+    } else {
+      std::free(bytes);
+    }
+    bytes = nullptr;
+    size = capacity = 0;
+  }
+};
+
+void* grow_mapping(HeldWord& word, std::size_t capacity) {
+  void* grown = word.capacity > mapped_size
+                    ? mremap(word.bytes, word.capacity, capacity, MREMAP_MAYMOVE)
+                    : mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (grown == MAP_FAILED) throw std::bad_alloc();
+  madvise(grown, capacity, MADV_HUGEPAGE);
+  if (word.capacity <= mapped_size) {
+    std::memcpy(grown, word.bytes, word.size);
+    std::free(word.bytes);
+  }
+  return grown;
+}
+
+void append(HeldWord& word, const char* bytes, std::size_t size) {
+  if (size > word.capacity - word.size) {
+    if (size > SIZE_MAX - word.size) throw std::bad_alloc();
+    const std::size_t doubled = word.capacity <= SIZE_MAX / 2 ? 2 * word.capacity : SIZE_MAX;
+    const std::size_t capacity = std::max({word.size + size, doubled, std::size_t{256}});
+    void* grown = capacity > mapped_size ? grow_mapping(word, capacity) : std::realloc(word.bytes, capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    word.bytes = static_cast<char*>(grown);
+    word.capacity = capacity;
+  }
+  std::memcpy(word.bytes + word.size, bytes, size);
+  word.size += size;
+}
+
+struct LongLine {
+  bool active;
+  bool in_word;                 // the last byte taken is a word byte
+  bool capturing;               // and it belongs to wanted word `count`, which goes on
+  std::size_t index;            // how many words have started
+  std::size_t count;            // how many wanted words are complete
+  std::vector<HeldWord> words;  // by place in Selection::wanted
+};
+
+// The end of the run of word bytes that starts at `pos`, or `to` if it reaches that far.
+template <std::uint64_t (*word_mask)(const char*)>
+[[gnu::always_inline]] inline std::size_t word_end(const char* bytes, std::size_t pos, std::size_t to) {
+  for (;; pos += bits) {
+    const std::uint64_t other = ~word_mask(bytes + pos);
+    if (other != 0) return std::min(pos + static_cast<std::size_t>(std::countr_zero(other)), to);
+    if (pos + bits >= to) return to;
+  }
+}
+
+// Takes the piece [pos, to) of a long line, which holds no newline, keeping the bytes of the
+// wanted words. A window in which no wanted word starts costs one popcount, and once the last
+// wanted word is complete the rest of the line is not looked at.
+template <std::uint64_t (*word_mask)(const char*)>
+[[gnu::always_inline]] inline void feed_long_line(LongLine& line, const Selection& selection,
+                                                  const char* bytes, std::size_t pos, std::size_t to) {
+  const std::size_t wanted_count = selection.wanted.size();
+  while (pos < to && line.count < wanted_count) {
+    if (line.capturing) {
+      const std::size_t end = word_end<word_mask>(bytes, pos, to);
+      append(line.words[line.count], bytes + pos, end - pos);
+      if (end == to) return;
+      line.capturing = line.in_word = false;
+      ++line.count;
+      pos = end;
+      continue;
+    }
+    const std::size_t left = std::min(to - pos, bits);
+    const std::uint64_t word = word_mask(bytes + pos) & (~std::uint64_t{0} >> (bits - left));
+    std::uint64_t starts = word & ~((word << 1) | std::uint64_t{line.in_word});
+    const auto here = static_cast<std::size_t>(std::popcount(starts));
+    const std::size_t next = selection.wanted[line.count];
+    if (line.index + here <= next) {
+      line.index += here;
+      line.in_word = ((word >> (left - 1)) & 1) != 0;
+      pos += left;
+      continue;
+    }
+    for (std::size_t skip = next - line.index; skip > 0; --skip) starts &= starts - 1;
+    line.index = next + 1;
+    pos += static_cast<std::size_t>(std::countr_zero(starts));
+    line.capturing = line.in_word = true;
+  }
+}
+
+// Writes a long line's selected words once its end has arrived, and makes ready for the next one.
+void put_long_line(LongLine& line, const Selection& selection, Output& out) {
+  const std::size_t count = line.count + (line.capturing ? 1 : 0);
+  for (std::size_t slot : selection.slot) {
+    if (slot < count) {
+      put(out, line.words[slot].bytes, line.words[slot].size);
+      put(out, ' ');
+    }
+  }
+  put(out, '\n');
+  for (auto& word : line.words) word.release();
+  line.active = line.in_word = line.capturing = false;
+  line.index = line.count = 0;
+}
+
+// Where the first newline at or after `in.begin` lies, or `in.end` when none has arrived.
+std::size_t first_newline(const Input& in) {
+  std::size_t index = in.begin / bits;
+  std::uint64_t pending = in.newline[index] & (~std::uint64_t{0} << (in.begin % bits));
+  while (pending == 0) {
+    if (++index * bits >= in.end) return in.end;
+    pending = in.newline[index];
+  }
+  return std::min(index * bits + static_cast<std::size_t>(std::countr_zero(pending)), in.end);
+}
+
 // One scanning kernel per instruction set, chosen once per run.
 struct Engine {
   void (*mark_newlines)(Input& in, std::size_t from, std::size_t to);
   bool (*pick_lines)(Input& in, const Selection& selection, std::vector<Span>& found, Output& out);
+  void (*feed_long_line)(LongLine& line, const Selection& selection, const char* bytes, std::size_t pos,
+                         std::size_t to);
 };
 
-void mark_newlines_scalar(Input& in, std::size_t from, std::size_t to) {
-  mark_newlines<word_rule::newline_mask_scalar>(in, from, to);
-}
+// The kernels of one instruction set, each compiled with the target attributes in ATTRIBUTES.
+#define WORDPICK_ENGINE(NAME, ATTRIBUTES, NEWLINE_MASK, WORD_MASK)                                     \
+  ATTRIBUTES void mark_newlines_##NAME(Input& in, std::size_t from, std::size_t to) {                  \
+    mark_newlines<NEWLINE_MASK>(in, from, to);                                                         \
+  }                                                                                                    \
+  ATTRIBUTES bool pick_lines_##NAME(Input& in, const Selection& selection, std::vector<Span>& found,   \
+                                    Output& out) {                                                     \
+    return pick_lines<WORD_MASK>(in, selection, found, out);                                           \
+  }                                                                                                    \
+  ATTRIBUTES void feed_long_line_##NAME(LongLine& line, const Selection& selection, const char* bytes, \
+                                        std::size_t pos, std::size_t to) {                             \
+    feed_long_line<WORD_MASK>(line, selection, bytes, pos, to);                                        \
+  }                                                                                                    \
+  constexpr Engine NAME##_engine{mark_newlines_##NAME, pick_lines_##NAME, feed_long_line_##NAME};
 
-bool pick_lines_scalar(Input& in, const Selection& selection, std::vector<Span>& found, Output& out) {
-  return pick_lines<word_rule::word_mask_scalar>(in, selection, found, out);
-}
-
-void mark_newlines_portable(Input& in, std::size_t from, std::size_t to) {
-  mark_newlines<word_rule::newline_mask_portable>(in, from, to);
-}
-
-bool pick_lines_portable(Input& in, const Selection& selection, std::vector<Span>& found, Output& out) {
-  return pick_lines<word_rule::word_mask_portable>(in, selection, found, out);
-}
-
+WORDPICK_ENGINE(scalar, , word_rule::newline_mask_scalar, word_rule::word_mask_scalar)
+WORDPICK_ENGINE(portable, , word_rule::newline_mask_portable, word_rule::word_mask_portable)
 #if defined(WORD_RULE_SSE2)
-void mark_newlines_sse2(Input& in, std::size_t from, std::size_t to) {
-  mark_newlines<word_rule::newline_mask_sse2>(in, from, to);
-}
-
-bool pick_lines_sse2(Input& in, const Selection& selection, std::vector<Span>& found, Output& out) {
-  return pick_lines<word_rule::word_mask_sse2>(in, selection, found, out);
-}
+WORDPICK_ENGINE(sse2, , word_rule::newline_mask_sse2, word_rule::word_mask_sse2)
 #endif
-
 #if defined(WORD_RULE_AVX2)
 // Processors with AVX2 also count and find bits in one instruction each.
-#define WORDPICK_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt")))
-
-WORDPICK_AVX2 void mark_newlines_avx2(Input& in, std::size_t from, std::size_t to) {
-  mark_newlines<word_rule::newline_mask_avx2>(in, from, to);
-}
-
-WORDPICK_AVX2 bool pick_lines_avx2(Input& in, const Selection& selection, std::vector<Span>& found,
-                                   Output& out) {
-  return pick_lines<word_rule::word_mask_avx2>(in, selection, found, out);
-}
+WORDPICK_ENGINE(avx2, __attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt"))), word_rule::newline_mask_avx2,
+                word_rule::word_mask_avx2)
 #endif
-
 #if defined(WORD_RULE_NEON)
-void mark_newlines_neon(Input& in, std::size_t from, std::size_t to) {
-  mark_newlines<word_rule::newline_mask_neon>(in, from, to);
-}
-
-bool pick_lines_neon(Input& in, const Selection& selection, std::vector<Span>& found, Output& out) {
-  return pick_lines<word_rule::word_mask_neon>(in, selection, found, out);
-}
+WORDPICK_ENGINE(neon, , word_rule::newline_mask_neon, word_rule::word_mask_neon)
 #endif
 
 Engine engine(Scan scan) {
-  if (scan == Scan::plain) return {mark_newlines_scalar, pick_lines_scalar};
+  if (scan == Scan::plain) return scalar_engine;
 #if defined(WORD_RULE_AVX2)
-  if (scan == Scan::fastest && word_rule::cpu_has_avx2()) return {mark_newlines_avx2, pick_lines_avx2};
+  if (scan == Scan::fastest && word_rule::cpu_has_avx2()) return avx2_engine;
 #endif
 #if defined(WORD_RULE_SSE2)
-  if (scan == Scan::fastest) return {mark_newlines_sse2, pick_lines_sse2};
+  if (scan == Scan::fastest) return sse2_engine;
 #endif
 #if defined(WORD_RULE_NEON)
-  if (scan == Scan::fastest) return {mark_newlines_neon, pick_lines_neon};
+  if (scan == Scan::fastest) return neon_engine;
 #endif
 #if defined(WORDTOOLS_SCAN_PLAIN)
-  return {mark_newlines_scalar, pick_lines_scalar};
+  return scalar_engine;
 #else
-  return {mark_newlines_portable, pick_lines_portable};
+  return portable_engine;
 #endif
 }
 
-// Moves the unfinished line to the front and makes sure at least half the buffer is free for
-// the next read, so reads stay large while a long line builds up.
+// Moves the unfinished line to the front. It is at most half the buffer (a longer one is taken
+// as a long line), so at least half is free for the next read, and reads stay large.
 void make_room(Input& in, const Engine& use) {
+  if (in.begin == 0) return;
   const std::size_t pending = in.end - in.begin;
-  if (in.begin > 0) {
-    std::memmove(in.bytes.data(), in.bytes.data() + in.begin, pending);
-    in.searched = in.searched > in.begin ? in.searched - in.begin : 0;
-    in.begin = 0;
-    in.end = pending;
-    if (pending > 0) use.mark_newlines(in, 0, pending);
-  }
-  if (in.capacity - in.end < in.capacity / 2) resize(in, in.capacity * 2);
+  std::memmove(in.bytes.get(), in.bytes.get() + in.begin, pending);
+  in.searched = in.searched > in.begin ? in.searched - in.begin : 0;
+  in.begin = 0;
+  in.end = pending;
+  if (pending > 0) use.mark_newlines(in, 0, pending);
+}
+
+// Goes on with a long line: takes what has arrived of it, and writes it once its newline is in.
+// True when it ended; `begin` is then just past its newline.
+bool continue_long_line(Input& in, LongLine& line, const Selection& selection, const Engine& use,
+                        Output& out) {
+  const std::size_t newline = first_newline(in);
+  use.feed_long_line(line, selection, in.bytes.get(), in.begin, newline);
+  in.begin = in.searched = newline;
+  if (newline == in.end) return false;
+  put_long_line(line, selection, out);
+  in.begin = in.searched = newline + 1;
+  return true;
 }
 
 }  // namespace
 
+BufferSizes buffer_sizes(int in) {
+  BufferSizes sizes;
+  // A pipe of 64 KiB wakes both ends sixteen times as often as one of 1 MiB.
+  constexpr int pipe_size = 1 << 20;
+  if (fdio::grow_pipe(in, pipe_size)) sizes.input = 2 * pipe_size;
+  return sizes;
+}
+
 int pick_columns(int in_fd, int out_fd, const Selection& selection, Scan scan, BufferSizes sizes) {
   const Engine use = engine(scan);
-  Output out{out_fd, {}, 0};
+  Output out{out_fd, nullptr, std::max<std::size_t>(sizes.output, 1), 0};
   try {
-    out.bytes.resize(std::max<std::size_t>(sizes.output, 1));
-    Input in{0, {}, {}, 0, 0, 0};
-    resize(in, std::max<std::size_t>((sizes.input + bits - 1) / bits, 1) * bits);
+    out.bytes = bytes_for_overwrite(out.size);
+    Input in = make_input(std::max<std::size_t>((sizes.input + bits - 1) / bits, 1) * bits);
     std::vector<Span> found(selection.wanted.size());
+    LongLine line{false, false, false, 0, 0, std::vector<HeldWord>(selection.wanted.size())};
     for (;;) {
       // Whatever this input has produced reaches the output before we may wait for more.
       flush(out);
       make_room(in, use);
-      const ssize_t n = fdio::read_some(in_fd, in.bytes.data() + in.end, in.capacity - in.end);
+      const ssize_t n = fdio::read_some(in_fd, in.bytes.get() + in.end, in.capacity - in.end);
       if (n < 0) fail(exit_failure, "wordpick: read error", errno);
       if (n == 0) break;
       use.mark_newlines(in, in.end, in.end + static_cast<std::size_t>(n));
       in.end += static_cast<std::size_t>(n);
+      if (line.active && !continue_long_line(in, line, selection, use, out)) continue;
       if (use.pick_lines(in, selection, found, out)) {
         flush(out);
         fdio::give_back(in_fd, in.end - in.begin);
         return exit_ok;
       }
+      if (in.end - in.begin > in.capacity / 2) {
+        line.active = true;
+        continue_long_line(in, line, selection, use, out);
+      }
     }
-    if (in.begin < in.end) {
+    if (line.active) {
+      put_long_line(line, selection, out);
+    } else if (in.begin < in.end) {
       // The last line lacks its newline; supplying one lets it take the same path as the others.
       in.bytes[in.end] = '\n';
       use.mark_newlines(in, in.end, in.end + 1);

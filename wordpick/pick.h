@@ -46,6 +46,9 @@ struct BufferSizes {
   std::size_t output = std::size_t{128} * 1024;
 };
 
+// The sizes for standard input `in`: larger reads from a pipe, whose buffer is grown to match.
+BufferSizes buffer_sizes(int in);
+
 // Writes the selected columns of every line of `in` to `out`, up to the first empty line, and
 // leaves a seekable `in` just past what it consumed. Returns the exit status of a normal run;
 // read and write errors end the program.

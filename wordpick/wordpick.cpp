@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "fdio.h"
 #include "pick.h"
 
 bool Is_An_Integer(const char* s) {
@@ -59,7 +61,14 @@ int main(int argc, char** av) {
       CHECK_ARGUMENT(Is_An_Integer(av[i]));
       columns.push_back(wordpick::column_index(av[i]));
     }
-    return wordpick::pick_columns(STDIN_FILENO, STDOUT_FILENO, wordpick::make_selection(columns));
+    if (fdio::input_is_output(STDIN_FILENO, STDOUT_FILENO)) {
+      wordpick::fail(wordpick::exit_failure, "wordpick: input file is output file");
+    }
+    const int status = wordpick::pick_columns(STDIN_FILENO, STDOUT_FILENO, wordpick::make_selection(columns),
+                                              wordpick::Scan::fastest, wordpick::buffer_sizes(STDIN_FILENO));
+    if (!fdio::close_output(STDOUT_FILENO))
+      wordpick::fail(wordpick::exit_failure, "wordpick: write error", errno);
+    return status;
   } catch (const std::bad_alloc&) {
     wordpick::fail(wordpick::exit_failure, "out of memory");
   }

@@ -154,6 +154,7 @@ int main() {
     if (!fdio::write_all(STDOUT_FILENO, text, static_cast<std::size_t>(result.ptr + 1 - text))) {
       fail(exit_failure, "wordtally: write error", errno);
     }
+    if (!fdio::close_output(STDOUT_FILENO)) fail(exit_failure, "wordtally: write error", errno);
     return exit_ok;
   } catch (const std::bad_alloc&) {
     fail(exit_failure, "out of memory");
