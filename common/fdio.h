@@ -8,8 +8,11 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
+#include <string_view>
 
 namespace fdio {
 
@@ -56,6 +59,25 @@ inline bool write_all(int fd, const char* data, std::size_t size) {
     }
   }
   return true;
+}
+
+// Writes `message`, then the text for `error` when it is not 0, as one line on standard error.
+// The line is put together on the stack: this may be the report that memory ran out.
+inline void report(std::string_view message, int error) {
+  char line[1024];
+  std::size_t used = 0;
+  const auto add = [&line, &used](std::string_view part) {
+    const std::size_t size = std::min(part.size(), sizeof line - 1 - used);
+    std::memcpy(line + used, part.data(), size);
+    used += size;
+  };
+  add(message);
+  if (error != 0) {
+    add(": ");
+    add(std::strerror(error));
+  }
+  line[used++] = '\n';
+  write_all(STDERR_FILENO, line, used);
 }
 
 // Closes standard output and tells whether what was written is safe: some file systems report a

@@ -18,10 +18,7 @@
 namespace wordpick {
 
 void fail(ExitStatus status, std::string_view message, int error) {
-  std::string line(message);
-  if (error != 0) line.append(": ").append(std::strerror(error));
-  line += '\n';
-  fdio::write_all(STDERR_FILENO, line.data(), line.size());
+  fdio::report(message, error);
   std::exit(status);
 }
 

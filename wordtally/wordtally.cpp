@@ -36,10 +36,7 @@ namespace {
 enum ExitStatus : int { exit_ok = 0, exit_failure = 1 };
 
 [[noreturn]] void fail(ExitStatus status, std::string_view message, int error = 0) {
-  std::string line(message);
-  if (error != 0) line.append(": ").append(std::strerror(error));
-  line += '\n';
-  fdio::write_all(STDERR_FILENO, line.data(), line.size());
+  fdio::report(message, error);
   std::exit(status);
 }
 
