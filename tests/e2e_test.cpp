@@ -222,7 +222,8 @@ Result run(const std::vector<std::string>& argv, const std::string& input, const
 std::string show(const std::string& bytes) {
   static constexpr char hex[] = "0123456789abcdef";
   std::string shown;
-  for (unsigned char c : bytes) {
+  for (char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c == '\n') {
       shown += "\\n";
     } else if (c == '\r') {
@@ -706,7 +707,7 @@ TEST(HostileInput, NonBlockingPipes) {
 
 TEST(HostileInput, OneBytePerWrite) {
   std::string input;
-  for (int i = 0; i < 300; ++i) input += "a" + std::to_string(i) + "  b\tc" + std::string(i % 5, '\r') + "\n";
+  for (int i = 0; i < 300; ++i) input += "a" + std::to_string(i) + "  b\tc" + std::string(static_cast<std::size_t>(i % 5), '\r') + "\n";
   input += "\nnot read\n";
   const Result r = run({wordpick, "2", "1", "3"}, input, {Feed::trickle});
   EXPECT_EQ(r.status, 0);

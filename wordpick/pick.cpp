@@ -97,12 +97,10 @@ struct Input {
 };
 
 Input make_input(std::size_t capacity) {
-  return {capacity,
-          bytes_for_overwrite(capacity + padding),
-          std::unique_ptr<std::uint64_t[]>(new std::uint64_t[(capacity + padding) / bits]),
-          0,
-          0,
-          0};
+  Input in{capacity, nullptr, nullptr, 0, 0, 0};
+  in.bytes = bytes_for_overwrite(capacity + padding);
+  in.newline.reset(new std::uint64_t[(capacity + padding) / bits]);
+  return in;
 }
 
 // Marks the newlines among the bytes [from, to) that have just arrived. Whole blocks are marked,
@@ -272,51 +270,58 @@ template <std::uint64_t (*word_mask)(const char*)>
 // asks for huge pages: filling a 256 MiB word then takes a hundred page faults, not 65,536.
 constexpr std::size_t mapped_size = std::size_t{1} << 20;
 
-struct HeldWord {
-  char* bytes = nullptr;
-  std::size_t size = 0;
-  std::size_t capacity = 0;
-
-  HeldWord() = default;
-  HeldWord(const HeldWord&) = delete;
-  HeldWord& operator=(const HeldWord&) = delete;
-  ~HeldWord() { release(); }
-
-  void release() {
-    if (capacity > mapped_size) {
-      munmap(bytes, capacity);
+// Frees a held word's bytes wherever they live, which their capacity tells.
+class ReleaseHeld {
+ public:
+  explicit ReleaseHeld(std::size_t capacity) : capacity_(capacity) {}
+  std::size_t capacity() const { return capacity_; }
+  void operator()(char* bytes) const {
+    if (capacity_ > mapped_size) {
+      munmap(bytes, capacity_);
     } else {
       std::free(bytes);
     }
-    bytes = nullptr;
-    size = capacity = 0;
   }
+
+ private:
+  std::size_t capacity_;
 };
 
-void* grow_mapping(HeldWord& word, std::size_t capacity) {
-  void* grown = word.capacity > mapped_size
-                    ? mremap(word.bytes, word.capacity, capacity, MREMAP_MAYMOVE)
-                    : mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+struct HeldWord {
+  std::unique_ptr<char, ReleaseHeld> bytes{nullptr, ReleaseHeld{0}};
+  std::size_t size = 0;
+};
+
+std::size_t capacity(const HeldWord& word) { return word.bytes.get_deleter().capacity(); }
+
+// Moves a word to a mapping of its own, or grows the mapping it has.
+void* grow_mapping(HeldWord& word, std::size_t new_capacity) {
+  const std::size_t old_capacity = capacity(word);
+  void* grown = old_capacity > mapped_size
+                    ? mremap(word.bytes.get(), old_capacity, new_capacity, MREMAP_MAYMOVE)
+                    : mmap(nullptr, new_capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (grown == MAP_FAILED) throw std::bad_alloc();
-  madvise(grown, capacity, MADV_HUGEPAGE);
-  if (word.capacity <= mapped_size) {
-    std::memcpy(grown, word.bytes, word.size);
-    std::free(word.bytes);
+  madvise(grown, new_capacity, MADV_HUGEPAGE);
+  if (old_capacity <= mapped_size) {
+    std::memcpy(grown, word.bytes.get(), word.size);
+    word.bytes.reset();
   }
   return grown;
 }
 
 void append(HeldWord& word, const char* bytes, std::size_t size) {
-  if (size > word.capacity - word.size) {
+  const std::size_t old_capacity = capacity(word);
+  if (size > old_capacity - word.size) {
     if (size > SIZE_MAX - word.size) throw std::bad_alloc();
-    const std::size_t doubled = word.capacity <= SIZE_MAX / 2 ? 2 * word.capacity : SIZE_MAX;
-    const std::size_t capacity = std::max({word.size + size, doubled, std::size_t{256}});
-    void* grown = capacity > mapped_size ? grow_mapping(word, capacity) : std::realloc(word.bytes, capacity);
+    const std::size_t doubled = old_capacity <= SIZE_MAX / 2 ? 2 * old_capacity : SIZE_MAX;
+    const std::size_t new_capacity = std::max({word.size + size, doubled, std::size_t{256}});
+    void* grown = new_capacity > mapped_size ? grow_mapping(word, new_capacity)
+                                             : std::realloc(word.bytes.get(), new_capacity);
     if (grown == nullptr) throw std::bad_alloc();
-    word.bytes = static_cast<char*>(grown);
-    word.capacity = capacity;
+    (void)word.bytes.release();  // moved or freed above
+    word.bytes = std::unique_ptr<char, ReleaseHeld>(static_cast<char*>(grown), ReleaseHeld{new_capacity});
   }
-  std::memcpy(word.bytes + word.size, bytes, size);
+  std::memcpy(word.bytes.get() + word.size, bytes, size);
   word.size += size;
 }
 
@@ -379,12 +384,12 @@ void put_long_line(LongLine& line, const Selection& selection, Output& out) {
   const std::size_t count = line.count + (line.capturing ? 1 : 0);
   for (std::size_t slot : selection.slot) {
     if (slot < count) {
-      put(out, line.words[slot].bytes, line.words[slot].size);
+      put(out, line.words[slot].bytes.get(), line.words[slot].size);
       put(out, ' ');
     }
   }
   put(out, '\n');
-  for (auto& word : line.words) word.release();
+  for (auto& word : line.words) word = HeldWord{};
   line.active = line.in_word = line.capturing = false;
   line.index = line.count = 0;
 }
@@ -409,6 +414,7 @@ struct Engine {
 };
 
 // The kernels of one instruction set, each compiled with the target attributes in ATTRIBUTES.
+// NOLINTBEGIN(bugprone-macro-parentheses): ATTRIBUTES is an attribute list, not an expression.
 #define WORDPICK_ENGINE(NAME, ATTRIBUTES, NEWLINE_MASK, WORD_MASK)                                     \
   ATTRIBUTES void mark_newlines_##NAME(Input& in, std::size_t from, std::size_t to) {                  \
     mark_newlines<NEWLINE_MASK>(in, from, to);                                                         \
@@ -422,6 +428,8 @@ struct Engine {
     feed_long_line<WORD_MASK>(line, selection, bytes, pos, to);                                        \
   }                                                                                                    \
   constexpr Engine NAME##_engine{mark_newlines_##NAME, pick_lines_##NAME, feed_long_line_##NAME};
+
+// NOLINTEND(bugprone-macro-parentheses)
 
 WORDPICK_ENGINE(scalar, , word_rule::newline_mask_scalar, word_rule::word_mask_scalar)
 WORDPICK_ENGINE(portable, , word_rule::newline_mask_portable, word_rule::word_mask_portable)
@@ -486,7 +494,7 @@ BufferSizes buffer_sizes(int in) {
   BufferSizes sizes;
   // A pipe of 64 KiB wakes both ends sixteen times as often as one of 1 MiB.
   constexpr int pipe_size = 1 << 20;
-  if (fdio::grow_pipe(in, pipe_size)) sizes.input = 2 * pipe_size;
+  if (fdio::grow_pipe(in, pipe_size)) sizes.input = std::size_t{2} * pipe_size;
   return sizes;
 }
 
