@@ -1,7 +1,14 @@
 // Deterministic benchmark input: the same bytes on every machine for the same arguments.
-//   gen_columns lines N   N lines of 5 to 15 words from a 5,000-word vocabulary, single spaces
+//   gen_columns lines N     N lines of 5 to 15 words from a 5,000-word vocabulary, single spaces
+//   gen_columns crlf N      the same, with CRLF line ends
+//   gen_columns narrow N    N lines of 1 to 3 words of 1 to 6 bytes
+//   gen_columns wide N      N lines of 30 numbers
+//   gen_columns aligned N   N lines laid out like `ps aux`: padded columns, runs of spaces
 //   gen_columns line BYTES  one line of short words, about BYTES long, no newline until the end
+//   gen_columns word BYTES  one line: "a ", a word of BYTES bytes, " c"
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,10 +42,14 @@ std::vector<std::string> vocabulary(std::uint64_t& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "lines") != 0 && std::strcmp(argv[1], "line") != 0)) {
-    std::fputs("usage: gen_columns lines COUNT | line BYTES\n", stderr);
+  static const char* const shapes[] = {"lines", "crlf", "narrow", "wide", "aligned", "line", "word"};
+  const bool known = argc == 3 && std::any_of(std::begin(shapes), std::end(shapes),
+                                              [&](const char* shape) { return std::strcmp(argv[1], shape) == 0; });
+  if (!known) {
+    std::fputs("usage: gen_columns lines|crlf|narrow|wide|aligned COUNT | line|word BYTES\n", stderr);
     return 2;
   }
+  const std::string shape = argv[1];
   const std::uint64_t amount = std::strtoull(argv[2], nullptr, 10);
   std::uint64_t state = 20261213;
   const auto words = vocabulary(state);
@@ -49,17 +60,11 @@ int main(int argc, char** argv) {
       out.clear();
     }
   };
-  if (std::strcmp(argv[1], "lines") == 0) {
-    for (std::uint64_t line = 0; line < amount; ++line) {
-      const std::uint64_t count = between(state, 5, 15);
-      for (std::uint64_t i = 0; i < count; ++i) {
-        if (i > 0) out += ' ';
-        out += words[between(state, 0, words.size() - 1)];
-      }
-      out += '\n';
-      drain(false);
-    }
-  } else {
+  const auto pad = [&out](const std::string& text, std::size_t width, bool left) {
+    const std::string fill(text.size() < width ? width - text.size() : 0, ' ');
+    out += left ? text + fill : fill + text;
+  };
+  if (shape == "line") {
     for (std::uint64_t written = 0; written < amount;) {
       const auto& word = words[between(state, 0, words.size() - 1)];
       out += word;
@@ -68,6 +73,48 @@ int main(int argc, char** argv) {
       drain(false);
     }
     out += '\n';
+  } else if (shape == "word") {
+    out = "a ";
+    for (std::uint64_t left = amount; left > 0;) {
+      const std::uint64_t piece = std::min<std::uint64_t>(left, 1 << 20);
+      out.append(piece, 'b');
+      left -= piece;
+      drain(true);
+    }
+    out = " c\n";
+  } else {
+    for (std::uint64_t line = 0; line < amount; ++line) {
+      if (shape == "narrow") {
+        for (std::uint64_t i = 0, count = between(state, 1, 3); i < count; ++i) {
+          if (i > 0) out += ' ';
+          out += words[between(state, 0, words.size() - 1)].substr(0, 6);
+        }
+      } else if (shape == "wide") {
+        for (int i = 0; i < 30; ++i) {
+          if (i > 0) out += ' ';
+          out += std::to_string(between(state, 0, 99999));
+        }
+      } else if (shape == "aligned") {
+        pad(words[between(state, 0, 40)], 9, true);
+        pad(std::to_string(between(state, 1, 99999)), 7, false);
+        out += "  0.0  0.1";
+        pad(std::to_string(between(state, 1000, 9999999)), 9, false);
+        pad(std::to_string(between(state, 100, 999999)), 7, false);
+        out += " ?        Ss   Dec12   0:00 ";
+        for (std::uint64_t i = 0, count = between(state, 1, 4); i < count; ++i) {
+          out += ' ';
+          out += words[between(state, 0, words.size() - 1)];
+        }
+      } else {
+        for (std::uint64_t i = 0, count = between(state, 5, 15); i < count; ++i) {
+          if (i > 0) out += ' ';
+          out += words[between(state, 0, words.size() - 1)];
+        }
+        if (shape == "crlf") out += '\r';
+      }
+      out += '\n';
+      drain(false);
+    }
   }
   drain(true);
   return 0;

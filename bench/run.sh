@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Measures wordpick and wordtally against the usual tools on generated input, as ratios of median
-# times taken in one run, and writes a Markdown table to bench/results/latest.md.
+# Measures wordpick and wordtally against the usual tools on generated input of every shape, as
+# ratios of median times taken in one hyperfine run per pair, and writes Markdown tables to
+# bench/results/latest.md.
 #
-#   bench/run.sh           the full run: 2,000,000 lines (about 150 MB) and a 256 MiB line
+#   bench/run.sh           the full run: 2,000,000 lines (about 150 MB) per shape, 256 MiB lines
 #   bench/run.sh --quick   a smoke run on small inputs, for CI
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-lines=2000000 long_line=$((256 << 20)) runs=20 warmup=3
+lines=2000000 narrow=6000000 long_line=$((256 << 20)) runs=20 warmup=3 startup_runs=300
 if [[ ${1:-} == --quick ]]; then
-  lines=20000 long_line=$((2 << 20)) runs=3 warmup=1
+  lines=20000 narrow=60000 long_line=$((2 << 20)) runs=3 warmup=1 startup_runs=10
 fi
 
 # Peers and timers from Debian's packages, installed when absent.
@@ -22,21 +23,37 @@ if ((${#missing[@]})); then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DWORDTOOLS_BENCHMARKS=ON >/dev/null
-cmake --build build-bench -j2 >/dev/null
+# The release build, and for comparison the same sources held to the portable scan, to the
+# byte-at-a-time scan, and built without hardening.
+build() {  # folder, extra CMake arguments
+  cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "${@:2}" >/dev/null
+  cmake --build "$1" -j2 >/dev/null
+}
+build build-bench -DWORDTOOLS_BENCHMARKS=ON
+build build-bench-portable -DWORDTOOLS_SCAN=portable
+build build-bench-plain -DWORDTOOLS_SCAN=plain
+build build-bench-unhardened -DWORDTOOLS_HARDEN=OFF
 wordpick=$PWD/build-bench/wordpick
 wordtally=$PWD/build-bench/wordtally
 
 data=bench/data
 mkdir -p "$data" bench/results
-generate() {  # file, generator arguments
-  [[ -s $data/$1 ]] || build-bench/bench/gen_columns "${@:2}" >"$data/$1"
+generate() {  # shape, amount: prints the file's name
+  local file=$data/$1-$2.txt
+  [[ -s $file ]] || build-bench/bench/gen_columns "$1" "$2" >"$file"
+  echo "$file"
 }
-generate "lines-$lines.txt" lines "$lines"
-generate "lines-$((4 * lines)).txt" lines $((4 * lines))
-generate "line-$long_line.txt" line "$long_line"
-x1=$data/lines-$lines.txt x4=$data/lines-$((4 * lines)).txt long=$data/line-$long_line.txt
-cat "$x1" "$x4" "$long" >/dev/null  # warm the page cache
+x1=$(generate lines "$lines")
+x4=$(generate lines $((4 * lines)))
+narrow_lines=$(generate narrow "$narrow")
+wide=$(generate wide $((lines / 4)))
+aligned=$(generate aligned $((lines / 2)))
+crlf=$(generate crlf "$lines")
+long=$(generate line "$long_line")
+word=$(generate word "$long_line")
+one=$data/one-line.txt
+echo "alpha beta gamma delta" >"$one"
+cat "$x1" "$x4" "$narrow_lines" "$wide" "$aligned" "$crlf" "$long" "$word" >/dev/null  # warm the page cache
 
 median() {  # hyperfine CSV, command name
   awk -F, -v name="$2" '$1 == name { print $4 }' "$1"
@@ -46,36 +63,67 @@ table=bench/results/latest.md
 csv=$(mktemp)
 trap 'rm -f "$csv"' EXIT
 {
-  echo "| command | against | ours (ms) | theirs (ms) | ratio | goal | met | ours (MB/s) |"
-  echo "|---|---|---:|---:|---:|---|---|---:|"
+  echo "| shape | command | against | ours (ms) | theirs (ms) | ratio | goal | met | ours (MB/s) |"
+  echo "|---|---|---|---:|---:|---:|---|---|---:|"
 } >"$table"
 
-# row OURS THEIRS INPUT GOAL: GOAL is ">=N" (we are N times faster at least) or "<=N" (we take
-# at most N times their time).
-row() {
-  local ours=$1 theirs=$2 input=$3 goal=$4
-  hyperfine --style none --warmup "$warmup" --runs "$runs" --export-csv "$csv" \
-    -n ours "$ours < $input > /dev/null" -n theirs "$theirs < $input > /dev/null" >/dev/null 2>&1
+# compare SHAPE GOAL OURS THEIRS BYTES [RUNS]: OURS and THEIRS are whole shell commands. GOAL is
+# ">=N" (we are N times faster at least) or "<=N" (we take at most N times their time).
+compare() {
+  local shape=$1 goal=$2 ours=$3 theirs=$4 bytes=$5 count=${6:-$runs}
+  hyperfine --style none --warmup "$warmup" --runs "$count" --export-csv "$csv" \
+    -n ours "$ours" -n theirs "$theirs" >/dev/null 2>&1
   local t_ours t_theirs
   t_ours=$(median "$csv" ours)
   t_theirs=$(median "$csv" theirs)
-  awk -v o="$t_ours" -v t="$t_theirs" -v goal="$goal" -v size="$(stat -c %s "$input")" \
-    -v ours="${ours/#$PWD\/build-bench\//}" -v theirs="$theirs" 'BEGIN {
+  awk -v o="$t_ours" -v t="$t_theirs" -v goal="$goal" -v size="$bytes" -v shape="$shape" \
+    -v ours="$(shorten "$ours")" -v theirs="$(shorten "$theirs")" 'BEGIN {
       want = substr(goal, 3) + 0
       if (substr(goal, 1, 2) == ">=") { ratio = t / o; met = ratio >= want; shown = sprintf("%.1fx faster", ratio) }
       else { ratio = o / t; met = ratio <= want; shown = sprintf("%.2fx their time", ratio) }
-      printf "| `%s` | `%s` | %.1f | %.1f | %s | %s | %s | %.0f |\n",
-        ours, theirs, o * 1000, t * 1000, shown, goal, met ? "yes" : "no", size / o / 1e6
+      printf "| %s | `%s` | `%s` | %.1f | %.1f | %s | %s | %s | %.0f |\n",
+        shape, ours, theirs, o * 1000, t * 1000, shown, goal, met ? "yes" : "no", size / o / 1e6
     }' >>"$table"
 }
 
-row "$wordpick 3 1" "mawk '{print \$3, \$1}'" "$x1" ">=10"
-row "$wordpick 12" "mawk '{print \$12}'" "$x1" ">=6"
-row "$wordpick 1 3" "cut -d' ' -f1,3" "$x1" ">=4"
-row "$wordpick 3 1" "wc -l" "$x1" "<=2"
-row "$wordtally" "wc -w" "$long" ">=3"
-row "$wordpick 3 1" "gawk '{print \$3, \$1}'" "$x1" ">=1"
-row "$wordpick 3 1" "busybox awk '{print \$3, \$1}'" "$x1" ">=1"
+shorten() {  # a command as the table shows it
+  local text=${1//$PWD\/build-bench-/}
+  text=${text//$PWD\/build-bench\//}
+  echo "${text//$data\//}"
+}
+
+# from_file SHAPE GOAL OURS THEIRS INPUT: both read INPUT and write to /dev/null.
+from_file() {
+  compare "$1" "$2" "$3 < $5 > /dev/null" "$4 < $5 > /dev/null" "$(stat -c %s "$5")"
+}
+
+from_file "short lines" ">=10" "$wordpick 3 1" "mawk '{print \$3, \$1}'" "$x1"
+from_file "short lines" ">=10" "$wordpick 12" "mawk '{print \$12}'" "$x1"
+from_file "short lines" ">=4" "$wordpick 1 3" "cut -d' ' -f1,3" "$x1"
+from_file "short lines" "<=2" "$wordpick 3 1" "wc -l" "$x1"
+from_file "short lines" ">=1" "$wordpick 3 1" "gawk '{print \$3, \$1}'" "$x1"
+from_file "short lines" ">=1" "$wordpick 3 1" "busybox awk '{print \$3, \$1}'" "$x1"
+from_file "narrow lines" ">=10" "$wordpick 2" "mawk '{print \$2}'" "$narrow_lines"
+from_file "narrow lines" ">=4" "$wordpick 2" "cut -d' ' -f2" "$narrow_lines"
+from_file "30 numeric columns" ">=10" "$wordpick 1 15 30" "mawk '{print \$1, \$15, \$30}'" "$wide"
+from_file "30 numeric columns" ">=4" "$wordpick 1 15 30" "cut -d' ' -f1,15,30" "$wide"
+# cut splits runs of spaces into empty fields, so its output differs here; the time still tells.
+from_file "aligned, like ps aux" ">=10" "$wordpick 2 11" "mawk '{print \$2, \$11}'" "$aligned"
+from_file "aligned, like ps aux" ">=4" "$wordpick 2 11" "cut -d' ' -f2,11" "$aligned"
+from_file "CRLF lines" ">=10" "$wordpick 3 1" "mawk '{print \$3, \$1}'" "$crlf"
+from_file "CRLF lines" ">=4" "$wordpick 3 1" "cut -d' ' -f1,3" "$crlf"
+compare "pipe in" "<=0.8" "cat $x1 | $wordpick 3 1 > /dev/null" "cat $x1 | wc -l > /dev/null" "$(stat -c %s "$x1")"
+compare "pipe out" ">=10" "$wordpick 3 1 < $x1 | cat > /dev/null" "mawk '{print \$3, \$1}' < $x1 | cat > /dev/null" \
+  "$(stat -c %s "$x1")"
+from_file "one line of short words" ">=3" "$wordtally" "wc -w" "$long"
+from_file "one long word" "<=2" "$wordpick 1" "$wordtally" "$word"
+from_file "one long word" "<=4" "$wordpick 2" "$wordtally" "$word"
+compare "start-up, one line" "<=1.0" "$wordpick 3 1 < $one > /dev/null" "cut -d' ' -f1,3 < $one > /dev/null" 23 \
+  "$startup_runs"
+compare "start-up, one line" "<=1.0" "$wordtally < $one > /dev/null" "wc -w < $one > /dev/null" 23 "$startup_runs"
+from_file "portable scan" ">=3" "$PWD/build-bench-portable/wordpick 3 1" "$PWD/build-bench-plain/wordpick 3 1" "$x1"
+from_file "portable scan" ">=3" "$PWD/build-bench-portable/wordtally" "$PWD/build-bench-plain/wordtally" "$long"
+from_file "hardening" "<=1.05" "$wordpick 3 1" "$PWD/build-bench-unhardened/wordpick 3 1" "$x1"
 
 # Scaling: the same command on four times the input.
 hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$csv" \
@@ -85,20 +133,27 @@ scale=$(awk -v a="$(median "$csv" x1)" -v b="$(median "$csv" x4)" 'BEGIN { print
 peak() {  # command, input: peak resident memory in KiB
   /usr/bin/time -f %M sh -c "$1 < $2 > /dev/null" 2>&1 | tail -n 1
 }
-pick_kib=$(peak "$wordpick 3 1" "$x1")
-tally_kib=$(peak "$wordtally" "$long")
+memory_row() {  # what, KiB, goal in KiB, goal as shown
+  awk -v what="$1" -v k="$2" -v goal="$3" -v shown="$4" \
+    'BEGIN { printf "| peak memory, %s | %.1f MiB | %s | %s |\n", what, k / 1024, shown, k <= goal ? "yes" : "no" }'
+}
+word_kib=$(($(stat -c %s "$word") / 1024))
 
 {
   echo
   echo "| measure | value | goal | met |"
   echo "|---|---:|---|---|"
   awk -v s="$scale" 'BEGIN { printf "| time on 4x the input / time on 1x | %.2f | 3.6 to 4.4 | %s |\n", s, (s >= 3.6 && s <= 4.4) ? "yes" : "no" }'
-  awk -v k="$pick_kib" 'BEGIN { printf "| peak memory, `wordpick 3 1` | %.1f MiB | under 8 MiB | %s |\n", k / 1024, k < 8192 ? "yes" : "no" }'
-  awk -v k="$tally_kib" 'BEGIN { printf "| peak memory, `wordtally` on the long line | %.1f MiB | under 8 MiB | %s |\n", k / 1024, k < 8192 ? "yes" : "no" }'
+  memory_row "\`wordpick 3 1\`, short lines" "$(peak "$wordpick 3 1" "$x1")" 8191 "under 8 MiB"
+  memory_row "\`wordtally\`, one line of short words" "$(peak "$wordtally" "$long")" 8191 "under 8 MiB"
+  memory_row "\`wordpick 1\`, one long word" "$(peak "$wordpick 1" "$word")" 8191 "under 8 MiB"
+  memory_row "\`wordpick 2\`, the long word itself ($((word_kib / 1024)) MiB)" "$(peak "$wordpick 2" "$word")" \
+    $((word_kib * 3 / 2)) "at most 1.5x the word"
   echo
   [[ ${1:-} == --quick ]] && echo "Smoke run: on inputs this small, start-up dominates and the ratios say nothing."
-  echo "Inputs: $lines lines ($(stat -c %s "$x1") bytes) and one line of $(stat -c %s "$long") bytes;" \
-    "median of $runs runs each; $(date -u +%Y-%m-%d); $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')," \
-    "$(nproc) cores."
+  echo "Inputs: $lines lines ($(stat -c %s "$x1") bytes) per shape of many lines ($narrow narrow ones)," \
+    "one line of $(stat -c %s "$long") bytes of short words and one of a $long_line-byte word;" \
+    "median of $runs runs each ($startup_runs for start-up); $(date -u +%Y-%m-%d);" \
+    "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores."
 } >>"$table"
 cat "$table"
