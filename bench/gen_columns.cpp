@@ -8,10 +8,10 @@
 //   gen_columns word BYTES  one line: "a ", a word of BYTES bytes, " c"
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,8 +43,9 @@ std::vector<std::string> vocabulary(std::uint64_t& state) {
 
 int main(int argc, char** argv) {
   static const char* const shapes[] = {"lines", "crlf", "narrow", "wide", "aligned", "line", "word"};
-  const bool known = argc == 3 && std::any_of(std::begin(shapes), std::end(shapes),
-                                              [&](const char* shape) { return std::strcmp(argv[1], shape) == 0; });
+  const bool known = argc == 3 && std::any_of(std::begin(shapes), std::end(shapes), [&](const char* shape) {
+                       return std::strcmp(argv[1], shape) == 0;
+                     });
   if (!known) {
     std::fputs("usage: gen_columns lines|crlf|narrow|wide|aligned COUNT | line|word BYTES\n", stderr);
     return 2;

@@ -30,14 +30,22 @@ void scan(benchmark::State& state) {
 
 BENCHMARK(scan<word_rule::word_mask_scalar>)->Name("word_mask/scalar");
 BENCHMARK(scan<word_rule::newline_mask_scalar>)->Name("newline_mask/scalar");
-#if defined(__x86_64__)
+BENCHMARK(scan<word_rule::word_mask_portable>)->Name("word_mask/portable");
+BENCHMARK(scan<word_rule::newline_mask_portable>)->Name("newline_mask/portable");
+#if defined(WORD_RULE_SSE2)
 BENCHMARK(scan<word_rule::word_mask_sse2>)->Name("word_mask/sse2");
 BENCHMARK(scan<word_rule::newline_mask_sse2>)->Name("newline_mask/sse2");
+#endif
+#if defined(WORD_RULE_AVX2)
 __attribute__((target("avx2"))) void word_mask_avx2(benchmark::State& state) {
   if (!word_rule::cpu_has_avx2()) return state.SkipWithError("no AVX2");
   scan<word_rule::word_mask_avx2>(state);
 }
 BENCHMARK(word_mask_avx2)->Name("word_mask/avx2");
+#endif
+#if defined(WORD_RULE_NEON)
+BENCHMARK(scan<word_rule::word_mask_neon>)->Name("word_mask/neon");
+BENCHMARK(scan<word_rule::newline_mask_neon>)->Name("newline_mask/neon");
 #endif
 
 }  // namespace

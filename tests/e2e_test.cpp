@@ -707,7 +707,8 @@ TEST(HostileInput, NonBlockingPipes) {
 
 TEST(HostileInput, OneBytePerWrite) {
   std::string input;
-  for (int i = 0; i < 300; ++i) input += "a" + std::to_string(i) + "  b\tc" + std::string(static_cast<std::size_t>(i % 5), '\r') + "\n";
+  for (int i = 0; i < 300; ++i)
+    input += "a" + std::to_string(i) + "  b\tc" + std::string(static_cast<std::size_t>(i % 5), '\r') + "\n";
   input += "\nnot read\n";
   const Result r = run({wordpick, "2", "1", "3"}, input, {Feed::trickle});
   EXPECT_EQ(r.status, 0);
