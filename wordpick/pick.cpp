@@ -302,7 +302,7 @@ void* grow_mapping(HeldWord& word, std::size_t new_capacity) {
                     : mmap(nullptr, new_capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (grown == MAP_FAILED) throw std::bad_alloc();
   madvise(grown, new_capacity, MADV_HUGEPAGE);
-  if (old_capacity <= mapped_size) {
+  if (old_capacity <= mapped_size && word.bytes != nullptr) {
     std::memcpy(grown, word.bytes.get(), word.size);
     word.bytes.reset();
   }
