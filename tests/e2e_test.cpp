@@ -28,6 +28,22 @@ std::string wrapper() {
 
 bool wrapped() { return !wrapper().empty(); }
 
+// The wrapper scripts, removed when the tests end.
+struct Scripts {
+  std::vector<std::string> paths;
+  Scripts() = default;
+  Scripts(const Scripts&) = delete;
+  Scripts& operator=(const Scripts&) = delete;
+  ~Scripts() {
+    for (const auto& path : paths) unlink(path.c_str());
+  }
+};
+
+Scripts& scripts() {
+  static Scripts made;
+  return made;
+}
+
 // The programs under test: the ones just built, or those the environment names, such as the
 // installed /usr/bin/wordpick.
 std::string program(const char* variable, const std::string& built) {
@@ -40,6 +56,7 @@ std::string program(const char* variable, const std::string& built) {
   const int fd = open(script.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
   EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   close(fd);
+  scripts().paths.push_back(script);
   return script;
 }
 

@@ -338,9 +338,11 @@ struct LongLine {
 template <std::uint64_t (*word_mask)(const char*)>
 [[gnu::always_inline]] inline std::size_t word_end(const char* bytes, std::size_t pos, std::size_t to) {
   for (;; pos += bits) {
-    const std::uint64_t other = ~word_mask(bytes + pos);
-    if (other != 0) return std::min(pos + static_cast<std::size_t>(std::countr_zero(other)), to);
-    if (pos + bits >= to) return to;
+    // The bytes past `to` are cut off: they may not have arrived, or even been written.
+    const std::size_t left = std::min(to - pos, bits);
+    const std::uint64_t other = ~word_mask(bytes + pos) & (~std::uint64_t{0} >> (bits - left));
+    if (other != 0) return pos + static_cast<std::size_t>(std::countr_zero(other));
+    if (left < bits || pos + bits == to) return to;
   }
 }
 
