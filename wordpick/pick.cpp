@@ -104,11 +104,12 @@ Input make_input(std::size_t capacity) {
 }
 
 // Marks the newlines among the bytes [from, to) that have just arrived. Whole blocks are marked,
-// so the bytes after `to` in the last one are zeroed first.
+// and scans read up to a block past any byte they look at, so the padding after `to` is zeroed
+// first: no decision ever rests on a byte that was never written.
 template <std::uint64_t (*newline_mask)(const char*)>
 [[gnu::always_inline]] inline void mark_newlines(Input& in, std::size_t from, std::size_t to) {
   const std::size_t blocks_end = (to + bits - 1) / bits;
-  std::memset(in.bytes.get() + to, 0, blocks_end * bits - to);
+  std::memset(in.bytes.get() + to, 0, padding);
   for (std::size_t block = from / bits; block < blocks_end; ++block) {
     in.newline[block] = newline_mask(in.bytes.get() + block * bits);
   }
