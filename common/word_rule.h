@@ -197,4 +197,23 @@ inline std::uint64_t word_mask_neon(const char* block) {
 }
 #endif
 
+// The classifier families, and the fastest this build and processor run: both programs choose by
+// it, so they always scan alike.
+enum class Classifiers { plain, portable, sse2, avx2, neon };
+
+inline Classifiers fastest_classifiers() {
+#if defined(WORD_RULE_AVX2)
+  if (cpu_has_avx2()) return Classifiers::avx2;
+#endif
+#if defined(WORD_RULE_SSE2)
+  return Classifiers::sse2;
+#elif defined(WORD_RULE_NEON)
+  return Classifiers::neon;
+#elif defined(WORDTOOLS_SCAN_PLAIN)
+  return Classifiers::plain;
+#else
+  return Classifiers::portable;
+#endif
+}
+
 }  // namespace word_rule

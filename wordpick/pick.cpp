@@ -449,21 +449,27 @@ WORDPICK_ENGINE(neon, , word_rule::newline_mask_neon, word_rule::word_mask_neon)
 #endif
 
 Engine engine(Scan scan) {
-  if (scan == Scan::plain) return scalar_engine;
+  const word_rule::Classifiers classifiers = scan == Scan::plain      ? word_rule::Classifiers::plain
+                                             : scan == Scan::portable ? word_rule::Classifiers::portable
+                                                                      : word_rule::fastest_classifiers();
+  switch (classifiers) {
 #if defined(WORD_RULE_AVX2)
-  if (scan == Scan::fastest && word_rule::cpu_has_avx2()) return avx2_engine;
+    case word_rule::Classifiers::avx2:
+      return avx2_engine;
 #endif
 #if defined(WORD_RULE_SSE2)
-  if (scan == Scan::fastest) return sse2_engine;
+    case word_rule::Classifiers::sse2:
+      return sse2_engine;
 #endif
 #if defined(WORD_RULE_NEON)
-  if (scan == Scan::fastest) return neon_engine;
+    case word_rule::Classifiers::neon:
+      return neon_engine;
 #endif
-#if defined(WORDTOOLS_SCAN_PLAIN)
-  return scalar_engine;
-#else
-  return portable_engine;
-#endif
+    case word_rule::Classifiers::plain:
+      return scalar_engine;
+    default:
+      return portable_engine;
+  }
 }
 
 // Moves the unfinished line to the front. It is at most half the buffer (a longer one is taken

@@ -34,9 +34,9 @@ Selection make_selection(const std::vector<std::size_t>& columns);
 // has (or the portable scan where there are none). All three write the same bytes.
 enum class Scan { plain, portable, fastest };
 
-// Reads ask for `input` bytes at least (rounded up to whole 64-byte blocks; a longer line grows
-// the buffer), and output goes out in writes of up to `output` bytes. Tests make both tiny, to
-// reach often the paths that full-sized buffers reach only at their edges.
+// Reads ask for up to `input` bytes (rounded up to whole 64-byte blocks; a line longer than half
+// of that is taken in pieces), and output goes out in writes of up to `output` bytes. Tests make
+// both tiny, to reach often the paths that full-sized buffers reach only at their edges.
 //
 // Measured on 150 MB of short lines, `wordpick 3 1`, mean of 15 runs, for the input size: 64 KiB
 // 65 ms, 128 KiB 65 ms, 256 KiB 67 ms, 512 KiB 67 ms, 1 MiB 58 ms: all within the noise, so the

@@ -104,18 +104,24 @@ void count_chunk_portable(Tally& tally, const char* chunk, std::size_t size) {
 }
 
 ChunkCounter best_counter() {
+  switch (word_rule::fastest_classifiers()) {
 #if defined(WORD_RULE_AVX2)
-  if (word_rule::cpu_has_avx2()) return count_chunk_avx2;
+    case word_rule::Classifiers::avx2:
+      return count_chunk_avx2;
 #endif
 #if defined(WORD_RULE_SSE2)
-  return count_chunk_sse2;
-#elif defined(WORD_RULE_NEON)
-  return count_chunk_neon;
-#elif defined(WORDTOOLS_SCAN_PLAIN)
-  return count_chunk_scalar;
-#else
-  return count_chunk_portable;
+    case word_rule::Classifiers::sse2:
+      return count_chunk_sse2;
 #endif
+#if defined(WORD_RULE_NEON)
+    case word_rule::Classifiers::neon:
+      return count_chunk_neon;
+#endif
+    case word_rule::Classifiers::plain:
+      return count_chunk_scalar;
+    default:
+      return count_chunk_portable;
+  }
 }
 
 namespace {
