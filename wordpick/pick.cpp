@@ -115,29 +115,47 @@ template <std::uint64_t (*newline_mask)(const char*)>
   }
 }
 
+// A word found in a line; a column the line lacks has an empty span.
 struct Span {
   std::size_t begin;
   std::size_t end;
 };
 
-// The line loop keeps what it reads often in locals: every byte it stores into the output may,
-// as far as the compiler knows, alias the vectors and structs it came from.
+// What the line loop reads for every line, gathered in one place.
 struct LineScan {
   const char* bytes;
-  const std::size_t* wanted;
-  std::size_t wanted_count;
-  const std::size_t* slot;
-  const std::size_t* slot_end;
-  Span* found;
+  const std::size_t* wanted;    // ends with no_column, which no line reaches
+  const std::size_t* slot;      // a column that selects nothing has the place of the last span,
+  const std::size_t* slot_end;  // which stays empty
+  Span* found;                  // one span per wanted word, and that last one
+  bool window_first;            // every wanted word is among the first few of a line
 };
+
+// The storage behind a LineScan.
+struct LineWords {
+  std::vector<std::size_t> wanted;
+  std::vector<std::size_t> places;
+  std::vector<Span> found;
+};
+
+LineWords line_words(const Selection& selection) {
+  LineWords words{selection.wanted, selection.slot,
+                  std::vector<Span>(selection.wanted.size() + 1, Span{0, 0})};
+  words.wanted.push_back(no_column);
+  for (std::size_t& place : words.places) place = std::min(place, selection.wanted.size());
+  return words;
+}
+
+// Fills the spans of the wanted words from `count` on, which the line lacks.
+void lacks_words(const LineScan& scan, std::size_t count) {
+  for (; scan.wanted[count] != no_column; ++count) scan.found[count] = {0, 0};
+}
 
 // Finds the wanted words of the line [pos, newline), 64 bytes at a time: a word starts at a word
 // byte after a non-word byte, and a window in which no wanted word starts costs one popcount.
 // The scan stops at the last wanted word, since the words after it cannot change the output.
-// Returns how many of the wanted words the line has.
 template <std::uint64_t (*word_mask)(const char*)>
-[[gnu::always_inline]] inline std::size_t find_words(const LineScan& scan, std::size_t pos,
-                                                     std::size_t newline) {
+[[gnu::always_inline]] inline void find_words(const LineScan& scan, std::size_t pos, std::size_t newline) {
   std::size_t count = 0;
   std::size_t index = 0;
   std::uint64_t carry = 0;  // the byte before the window is a word byte
@@ -164,18 +182,52 @@ template <std::uint64_t (*word_mask)(const char*)>
         end += static_cast<std::size_t>(std::countr_zero(~more));
       }
       scan.found[count] = {pos + offset, end};
-      if (++count == scan.wanted_count) return count;
+      if (scan.wanted[++count] == no_column) return;
     }
   }
-  return count;
+  lacks_words(scan, count);
+}
+
+// Lines are looked at window first when every wanted word is among their first `few_columns`:
+// most lines then have them in their first window, whereas trying that window first for words
+// further on is mostly wasted (measured: `wordpick 12` on lines of 75 bytes, a third slower).
+constexpr std::size_t few_columns = 4;
+
+// Finds the wanted words of the line [pos, newline) in its first 64 bytes alone, with no branch
+// on what the line holds: whether a short line has a column is as good as random, and a
+// mispredicted branch costs as much as the rest of the line. False when the window cannot tell,
+// as a wanted word lies or goes on past it. Right for any column, but meant for the first few:
+// each costs a step per column before it.
+template <std::uint64_t (*word_mask)(const char*)>
+[[gnu::always_inline]] inline bool find_words_in_window(const LineScan& scan, std::size_t pos,
+                                                        std::size_t newline) {
+  const std::size_t length = newline - pos;
+  const std::uint64_t bytes =
+      word_mask(scan.bytes + pos) & (~std::uint64_t{0} >> (bits - std::min(length, bits)));
+  std::uint64_t starts = bytes & ~(bytes << 1);  // the byte before a line is a newline
+  std::size_t index = 0;
+  std::size_t reach = 0;  // where the last wanted word ends, or `bits` when the window lacks it
+  for (std::size_t count = 0; scan.wanted[count] != no_column; ++count) {
+    for (; index < scan.wanted[count]; ++index) starts &= starts - 1;
+    // Where the word is lacking, the offset comes out as 0 and the span as empty. Masks rather
+    // than conditions, which compilers may turn back into branches.
+    const std::size_t present = 0 - std::size_t{starts != 0};
+    const auto offset = static_cast<std::size_t>(std::countr_zero(starts)) & (bits - 1);
+    const std::size_t end =
+        offset + (static_cast<std::size_t>(std::countr_zero(~(bytes >> offset))) & present);
+    scan.found[count] = {pos + offset, pos + end};
+    reach = (end & present) | (bits & ~present);
+  }
+  // A line that ends in the window is settled, and so is one whose last wanted word ends in it.
+  return std::min(length, reach) < bits;
 }
 
 // Writes the selected words of a line, each followed by a space, then a newline, through the
 // checked path: near the end of the output buffer, or for a long line.
-[[gnu::noinline]] void put_words_carefully(const LineScan& scan, std::size_t count, Output& out) {
+[[gnu::noinline]] void put_words_carefully(const LineScan& scan, Output& out) {
   for (const std::size_t* slot = scan.slot; slot != scan.slot_end; ++slot) {
-    if (*slot < count) {
-      const Span span = scan.found[*slot];
+    const Span span = scan.found[*slot];
+    if (span.end != span.begin) {
       put(out, scan.bytes + span.begin, span.end - span.begin);
       put(out, ' ');
     }
@@ -183,84 +235,146 @@ template <std::uint64_t (*word_mask)(const char*)>
   put(out, '\n');
 }
 
-// The same, into an output buffer known to have room; returns the end of what it wrote.
-[[gnu::always_inline]] inline char* put_words(const LineScan& scan, std::size_t count, char* to) {
+// Copies a word in 16-byte pieces: most words take one, and no call is made, so the line loop
+// keeps its state in registers. Up to 15 bytes past the word are read, from the input buffer's
+// padding at worst, and written, into room that the room check leaves.
+[[gnu::always_inline]] inline void copy_word(char* to, const char* from, std::size_t size) {
+  std::size_t done = 0;
+  do {
+    std::memcpy(to + done, from + done, short_word);
+    done += short_word;
+  } while (done < size);
+}
+
+// The same as put_words_carefully, into an output buffer known to have room; returns the end of
+// what it wrote. A lacking column copies 16 bytes that the end does not move past, rather than
+// deciding a branch that is as good as random.
+[[gnu::always_inline]] inline char* put_words(const LineScan& scan, char* to) {
   for (const std::size_t* slot = scan.slot; slot != scan.slot_end; ++slot) {
-    if (*slot < count) {
-      const Span span = scan.found[*slot];
-      const std::size_t size = span.end - span.begin;
-      // Most words are short, and one fixed-size copy is cheaper than a call to memcpy; the input
-      // buffer's padding leaves room to read that far past any word.
-      if (size < short_word) {
-        std::memcpy(to, scan.bytes + span.begin, short_word);
-      } else {
-        std::memcpy(to, scan.bytes + span.begin, size);
-      }
-      to += size;
-      *to++ = ' ';
-    }
+    const Span span = scan.found[*slot];
+    const std::size_t size = span.end - span.begin;
+    copy_word(to, scan.bytes + span.begin, size);
+    to[size] = ' ';
+    to += size + std::size_t{size != 0};
   }
   *to++ = '\n';
   return to;
 }
 
-// True when the selected words of a line of `length` bytes, newline included, fit in `room`: each
-// column writes at most the line and a space, and the fast copy may write `short_word` bytes past
-// the end. The product is checked, as it may wrap where size_t has 32 bits.
-[[gnu::always_inline]] inline bool certainly_fits(std::size_t length, std::size_t columns, std::size_t room) {
-  std::size_t need;
-  return !__builtin_mul_overflow(length, columns, &need) && room > short_word && need < room - short_word;
+// Where the lines from `begin` on stop being certain to fit in `room` bytes of output: the lines
+// whose newline lies before it do. Each column writes at most its line and a space, a line adds
+// its newline, and a copy may write `short_word` bytes past the end, so n bytes of input need at
+// most (columns + 1) * n + short_word bytes. Dividing, rather than multiplying, cannot overflow
+// where size_t has 32 bits.
+std::size_t room_ends(std::size_t begin, std::size_t columns, std::size_t room) {
+  return room > short_word ? begin + (room - short_word) / (columns + 1) : begin;
 }
+
+// Where the walk over the newline bitmap stands: the next line starts at `begin`, and `pending`
+// holds the newlines of bitmap word `index` not yet walked past.
+struct Walk {
+  std::size_t begin;
+  std::size_t index;
+  std::uint64_t pending;
+};
+
+// Why the line loop stopped: at a line that reaches its limit, after an empty line, or at a line
+// whose first window cannot settle its words.
+enum class Stop { limit, empty_line, past_window };
+
+// Writes the lines whose newline lies before `limit` and whose words are settled by their first
+// window, and stops at the first other line, or just past an empty line. A newline is marked at
+// `limit` or after it, so the walk needs no other bound. This loop runs once per line and makes
+// no call, so that its state stays in registers: a spilled variable here costs as much as the work.
+template <std::uint64_t (*word_mask)(const char*), bool window_first>
+[[gnu::always_inline]] inline Stop pick_lines_before(const LineScan& scan, const std::uint64_t* newlines,
+                                                     std::size_t limit, Walk& walk, char*& out) {
+  std::size_t begin = walk.begin;
+  std::size_t index = walk.index;
+  std::uint64_t pending = walk.pending;
+  char* to = out;
+  Stop stop;
+  for (;;) {
+    while (pending == 0) pending = newlines[++index];
+    const std::size_t newline = index * bits + static_cast<std::size_t>(std::countr_zero(pending));
+    if (newline >= limit) {
+      stop = Stop::limit;
+      break;
+    }
+    if (newline == begin) {
+      begin = newline + 1;
+      pending &= pending - 1;
+      stop = Stop::empty_line;
+      break;
+    }
+    if constexpr (window_first) {
+      if (!find_words_in_window<word_mask>(scan, begin, newline)) [[unlikely]] {
+        stop = Stop::past_window;
+        break;
+      }
+    } else {
+      find_words<word_mask>(scan, begin, newline);
+    }
+    to = put_words(scan, to);
+    begin = newline + 1;
+    pending &= pending - 1;
+  }
+  walk = {begin, index, pending};
+  out = to;
+  return stop;
+}
+
+using PickLinesBefore = Stop (*)(const LineScan& scan, const std::uint64_t* newlines, std::size_t limit,
+                                 Walk& walk, char*& out);
 
 // Writes the complete lines that have arrived, walking the newline bitmap. True when an empty
 // line ended the run; `begin` is then just past it.
-template <std::uint64_t (*word_mask)(const char*)>
-[[gnu::always_inline]] inline bool pick_lines(Input& in, const Selection& selection, std::vector<Span>& found,
+template <std::uint64_t (*word_mask)(const char*), PickLinesBefore window_first, PickLinesBefore whole_lines>
+[[gnu::always_inline]] inline bool pick_lines(Input& in, const LineScan& scan, std::size_t columns,
                                               Output& out) {
-  const LineScan scan{in.bytes.get(),
-                      selection.wanted.data(),
-                      selection.wanted.size(),
-                      selection.slot.data(),
-                      selection.slot.data() + selection.slot.size(),
-                      found.data()};
-  // Each selected word and its space fit in the line and its newline, once per column.
-  const std::size_t columns = selection.slot.size();
-  char* const output = out.bytes.get();
-  const std::size_t output_size = out.size;
-  std::size_t used = out.used;
-  const std::uint64_t* newlines = in.newline.get();
-  const std::size_t end = in.end;
-  std::size_t begin = in.begin;
-  const std::size_t from = std::max(begin, in.searched);
-  if (from >= end) return false;  // the bitmap word at `end` may be stale
-  std::size_t index = from / bits;
-  std::uint64_t pending = newlines[index] & (~std::uint64_t{0} << (from % bits));
+  const std::size_t from = std::max(in.begin, in.searched);
+  if (from >= in.end) return false;
+  // The bitmap word at `end` covers the zeroed bytes past it too; a newline is marked there
+  // until more bytes arrive and that word is marked again.
+  in.newline[in.end / bits] |= std::uint64_t{1} << (in.end % bits);
+  Walk walk{in.begin, from / bits, in.newline[from / bits] & (~std::uint64_t{0} << (from % bits))};
+  char* to = out.bytes.get() + out.used;
+  // The room is reckoned for the worst case from where the walk starts, so a line at the limit
+  // may well fit in what is really left: it is measured again, and takes the careful path only
+  // if it still may not fit.
+  std::size_t limit = std::min(room_ends(walk.begin, columns, out.size - out.used), in.end);
   for (;;) {
-    while (pending == 0) {
-      if (++index * bits >= end) {
-        in.begin = begin;
-        in.searched = end;
-        out.used = used;
-        return false;
-      }
-      pending = newlines[index];
-    }
-    const std::size_t newline = index * bits + static_cast<std::size_t>(std::countr_zero(pending));
-    pending &= pending - 1;
-    if (newline == begin) {
-      in.begin = newline + 1;
-      out.used = used;
+    const Stop stop =
+        (scan.window_first ? window_first : whole_lines)(scan, in.newline.get(), limit, walk, to);
+    if (stop == Stop::empty_line) {
+      in.begin = walk.begin;
+      out.used = static_cast<std::size_t>(to - out.bytes.get());
       return true;
     }
-    const std::size_t count = scan.wanted_count == 0 ? 0 : find_words<word_mask>(scan, begin, newline);
-    if (certainly_fits(newline - begin + 1, columns, output_size - used)) {
-      used = static_cast<std::size_t>(put_words(scan, count, output + used) - output);
+    const std::size_t newline = walk.index * bits + static_cast<std::size_t>(std::countr_zero(walk.pending));
+    if (stop == Stop::past_window) {
+      find_words<word_mask>(scan, walk.begin, newline);
+      to = put_words(scan, to);
+    } else if (newline >= in.end) {
+      in.begin = walk.begin;
+      in.searched = in.end;
+      out.used = static_cast<std::size_t>(to - out.bytes.get());
+      return false;
+    } else if (newline == walk.begin) {
+      in.begin = newline + 1;
+      out.used = static_cast<std::size_t>(to - out.bytes.get());
+      return true;
     } else {
-      out.used = used;
-      put_words_carefully(scan, count, out);
-      used = out.used;
+      out.used = static_cast<std::size_t>(to - out.bytes.get());
+      limit = std::min(room_ends(walk.begin, columns, out.size - out.used), in.end);
+      if (newline < limit) continue;
+      find_words<word_mask>(scan, walk.begin, newline);
+      put_words_carefully(scan, out);
+      to = out.bytes.get() + out.used;
+      limit = std::min(room_ends(newline + 1, columns, out.size - out.used), in.end);
     }
-    begin = newline + 1;
+    walk.begin = newline + 1;
+    walk.pending &= walk.pending - 1;
   }
 }
 
@@ -411,25 +525,34 @@ std::size_t first_newline(const Input& in) {
 // One scanning kernel per instruction set, chosen once per run.
 struct Engine {
   void (*mark_newlines)(Input& in, std::size_t from, std::size_t to);
-  bool (*pick_lines)(Input& in, const Selection& selection, std::vector<Span>& found, Output& out);
+  bool (*pick_lines)(Input& in, const LineScan& scan, std::size_t columns, Output& out);
   void (*feed_long_line)(LongLine& line, const Selection& selection, const char* bytes, std::size_t pos,
                          std::size_t to);
 };
 
 // The kernels of one instruction set, each compiled with the target attributes in ATTRIBUTES.
 // NOLINTBEGIN(bugprone-macro-parentheses): ATTRIBUTES is an attribute list, not an expression.
-#define WORDPICK_ENGINE(NAME, ATTRIBUTES, NEWLINE_MASK, WORD_MASK)                                     \
-  ATTRIBUTES void mark_newlines_##NAME(Input& in, std::size_t from, std::size_t to) {                  \
-    mark_newlines<NEWLINE_MASK>(in, from, to);                                                         \
-  }                                                                                                    \
-  ATTRIBUTES bool pick_lines_##NAME(Input& in, const Selection& selection, std::vector<Span>& found,   \
-                                    Output& out) {                                                     \
-    return pick_lines<WORD_MASK>(in, selection, found, out);                                           \
-  }                                                                                                    \
-  ATTRIBUTES void feed_long_line_##NAME(LongLine& line, const Selection& selection, const char* bytes, \
-                                        std::size_t pos, std::size_t to) {                             \
-    feed_long_line<WORD_MASK>(line, selection, bytes, pos, to);                                        \
-  }                                                                                                    \
+#define WORDPICK_ENGINE(NAME, ATTRIBUTES, NEWLINE_MASK, WORD_MASK)                                           \
+  ATTRIBUTES void mark_newlines_##NAME(Input& in, std::size_t from, std::size_t to) {                        \
+    mark_newlines<NEWLINE_MASK>(in, from, to);                                                               \
+  }                                                                                                          \
+  /* The loop over lines is a function of its own, so that the rarer paths around it do not take */          \
+  /* the registers it needs. */                                                                              \
+  [[gnu::noinline]] ATTRIBUTES Stop window_first_##NAME(const LineScan& scan, const std::uint64_t* newlines, \
+                                                        std::size_t limit, Walk& walk, char*& out) {         \
+    return pick_lines_before<WORD_MASK, true>(scan, newlines, limit, walk, out);                             \
+  }                                                                                                          \
+  [[gnu::noinline]] ATTRIBUTES Stop whole_lines_##NAME(const LineScan& scan, const std::uint64_t* newlines,  \
+                                                       std::size_t limit, Walk& walk, char*& out) {          \
+    return pick_lines_before<WORD_MASK, false>(scan, newlines, limit, walk, out);                            \
+  }                                                                                                          \
+  ATTRIBUTES bool pick_lines_##NAME(Input& in, const LineScan& scan, std::size_t columns, Output& out) {     \
+    return pick_lines<WORD_MASK, window_first_##NAME, whole_lines_##NAME>(in, scan, columns, out);           \
+  }                                                                                                          \
+  ATTRIBUTES void feed_long_line_##NAME(LongLine& line, const Selection& selection, const char* bytes,       \
+                                        std::size_t pos, std::size_t to) {                                   \
+    feed_long_line<WORD_MASK>(line, selection, bytes, pos, to);                                              \
+  }                                                                                                          \
   constexpr Engine NAME##_engine{mark_newlines_##NAME, pick_lines_##NAME, feed_long_line_##NAME};
 
 // NOLINTEND(bugprone-macro-parentheses)
@@ -513,7 +636,12 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, Scan scan, B
   try {
     out.bytes = bytes_for_overwrite(out.size);
     Input in = make_input(std::max<std::size_t>((sizes.input + bits - 1) / bits, 1) * bits);
-    std::vector<Span> found(selection.wanted.size());
+    LineWords words = line_words(selection);
+    const LineScan lines{
+        in.bytes.get(),      words.wanted.data(),
+        words.places.data(), words.places.data() + words.places.size(),
+        words.found.data(),  selection.wanted.empty() || selection.wanted.back() < few_columns};
+    const std::size_t columns = selection.slot.size();
     LongLine line{false, false, false, 0, 0, std::vector<HeldWord>(selection.wanted.size())};
     for (;;) {
       // Whatever this input has produced reaches the output before we may wait for more.
@@ -525,7 +653,7 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, Scan scan, B
       use.mark_newlines(in, in.end, in.end + static_cast<std::size_t>(n));
       in.end += static_cast<std::size_t>(n);
       if (line.active && !continue_long_line(in, line, selection, use, out)) continue;
-      if (use.pick_lines(in, selection, found, out)) {
+      if (use.pick_lines(in, lines, columns, out)) {
         flush(out);
         fdio::give_back(in_fd, in.end - in.begin);
         return exit_ok;
@@ -542,7 +670,7 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, Scan scan, B
       in.bytes[in.end] = '\n';
       use.mark_newlines(in, in.end, in.end + 1);
       ++in.end;
-      use.pick_lines(in, selection, found, out);
+      use.pick_lines(in, lines, columns, out);
     }
     flush(out);
     return exit_ok;
