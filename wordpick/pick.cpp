@@ -15,6 +15,10 @@
 #include "fdio.h"
 #include "word_rule.h"
 
+#if defined(WORD_RULE_AVX2)
+#include <cpuid.h>
+#endif
+
 namespace wordpick {
 
 void fail(ExitStatus status, std::string_view message, int error) {
@@ -151,10 +155,44 @@ void lacks_words(const LineScan& scan, std::size_t count) {
   for (; scan.wanted[count] != no_column; ++count) scan.found[count] = {0, 0};
 }
 
+// The position of the set bit of `x` that has `rank` set bits below it; `x` has more than that.
+inline std::size_t nth_bit_by_clearing(std::uint64_t x, std::size_t rank) {
+  for (; rank != 0; --rank) x &= x - 1;
+  return static_cast<std::size_t>(std::countr_zero(x));
+}
+
+#if defined(WORD_RULE_AVX2) && defined(__x86_64__)
+#define WORDPICK_DEPOSIT 1
+// The same in one instruction, where that is fast (see cpu_has_fast_deposit): a loop whose length
+// varies from line to line ends in a mispredicted branch about once a line.
+__attribute__((target("bmi2"))) inline std::size_t nth_bit_by_deposit(std::uint64_t x, std::size_t rank) {
+  return static_cast<std::size_t>(std::countr_zero(_pdep_u64(std::uint64_t{1} << rank, x)));
+}
+
+// Intel processors deposit bits in one step, and AMD ones from family 19h (Zen 3) on; earlier
+// AMD ones, and Hygon's, take a microcoded step per bit.
+inline bool cpu_has_fast_deposit() {
+  if (!__builtin_cpu_supports("bmi2")) return false;
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(0, &eax, &ebx, &ecx, &edx) == 0) return false;
+  char vendor[12];
+  std::memcpy(vendor, &ebx, 4);
+  std::memcpy(vendor + 4, &edx, 4);
+  std::memcpy(vendor + 8, &ecx, 4);
+  const std::string_view maker(vendor, sizeof vendor);
+  if (maker != "AuthenticAMD" && maker != "HygonGenuine") return true;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  const unsigned family = ((eax >> 8) & 0xf) + ((eax >> 20) & 0xff);
+  return maker == "AuthenticAMD" && family >= 0x19;
+}
+#endif
+
+using NthBit = std::size_t (*)(std::uint64_t x, std::size_t rank);
+
 // Finds the wanted words of the line [pos, newline), 64 bytes at a time: a word starts at a word
 // byte after a non-word byte, and a window in which no wanted word starts costs one popcount.
 // The scan stops at the last wanted word, since the words after it cannot change the output.
-template <std::uint64_t (*word_mask)(const char*)>
+template <std::uint64_t (*word_mask)(const char*), NthBit nth_bit>
 [[gnu::always_inline]] inline void find_words(const LineScan& scan, std::size_t pos, std::size_t newline) {
   std::size_t count = 0;
   std::size_t index = 0;
@@ -166,13 +204,8 @@ template <std::uint64_t (*word_mask)(const char*)>
     std::uint64_t starts = bytes & ~((bytes << 1) | carry);
     carry = bytes >> (bits - 1);
     const auto here = static_cast<std::size_t>(std::popcount(starts));
-    if (index + here <= scan.wanted[count]) {
-      index += here;
-      continue;
-    }
-    for (; starts != 0; starts &= starts - 1, ++index) {
-      if (index != scan.wanted[count]) continue;
-      const auto offset = static_cast<std::size_t>(std::countr_zero(starts));
+    for (; scan.wanted[count] < index + here; ++count) {
+      const std::size_t offset = nth_bit(starts, scan.wanted[count] - index);
       const auto length = static_cast<std::size_t>(std::countr_zero(~(bytes >> offset)));
       std::size_t end = pos + offset + length;
       // A word that reaches the end of the window may go on past it, up to the newline at most.
@@ -182,8 +215,9 @@ template <std::uint64_t (*word_mask)(const char*)>
         end += static_cast<std::size_t>(std::countr_zero(~more));
       }
       scan.found[count] = {pos + offset, end};
-      if (scan.wanted[++count] == no_column) return;
+      if (scan.wanted[count + 1] == no_column) return;
     }
+    index += here;
   }
   lacks_words(scan, count);
 }
@@ -286,7 +320,7 @@ enum class Stop { limit, empty_line, past_window };
 // window, and stops at the first other line, or just past an empty line. A newline is marked at
 // `limit` or after it, so the walk needs no other bound. This loop runs once per line and makes
 // no call, so that its state stays in registers: a spilled variable here costs as much as the work.
-template <std::uint64_t (*word_mask)(const char*), bool window_first>
+template <std::uint64_t (*word_mask)(const char*), NthBit nth_bit, bool window_first>
 [[gnu::always_inline]] inline Stop pick_lines_before(const LineScan& scan, const std::uint64_t* newlines,
                                                      std::size_t limit, Walk& walk, char*& out) {
   std::size_t begin = walk.begin;
@@ -313,7 +347,7 @@ template <std::uint64_t (*word_mask)(const char*), bool window_first>
         break;
       }
     } else {
-      find_words<word_mask>(scan, begin, newline);
+      find_words<word_mask, nth_bit>(scan, begin, newline);
     }
     to = put_words(scan, to);
     begin = newline + 1;
@@ -329,7 +363,8 @@ using PickLinesBefore = Stop (*)(const LineScan& scan, const std::uint64_t* newl
 
 // Writes the complete lines that have arrived, walking the newline bitmap. True when an empty
 // line ended the run; `begin` is then just past it.
-template <std::uint64_t (*word_mask)(const char*), PickLinesBefore window_first, PickLinesBefore whole_lines>
+template <std::uint64_t (*word_mask)(const char*), NthBit nth_bit, PickLinesBefore window_first,
+          PickLinesBefore whole_lines>
 [[gnu::always_inline]] inline bool pick_lines(Input& in, const LineScan& scan, std::size_t columns,
                                               Output& out) {
   const std::size_t from = std::max(in.begin, in.searched);
@@ -353,7 +388,7 @@ template <std::uint64_t (*word_mask)(const char*), PickLinesBefore window_first,
     }
     const std::size_t newline = walk.index * bits + static_cast<std::size_t>(std::countr_zero(walk.pending));
     if (stop == Stop::past_window) {
-      find_words<word_mask>(scan, walk.begin, newline);
+      find_words<word_mask, nth_bit>(scan, walk.begin, newline);
       to = put_words(scan, to);
     } else if (newline >= in.end) {
       in.begin = walk.begin;
@@ -368,7 +403,7 @@ template <std::uint64_t (*word_mask)(const char*), PickLinesBefore window_first,
       out.used = static_cast<std::size_t>(to - out.bytes.get());
       limit = std::min(room_ends(walk.begin, columns, out.size - out.used), in.end);
       if (newline < limit) continue;
-      find_words<word_mask>(scan, walk.begin, newline);
+      find_words<word_mask, nth_bit>(scan, walk.begin, newline);
       put_words_carefully(scan, out);
       to = out.bytes.get() + out.used;
       limit = std::min(room_ends(newline + 1, columns, out.size - out.used), in.end);
@@ -532,7 +567,7 @@ struct Engine {
 
 // The kernels of one instruction set, each compiled with the target attributes in ATTRIBUTES.
 // NOLINTBEGIN(bugprone-macro-parentheses): ATTRIBUTES is an attribute list, not an expression.
-#define WORDPICK_ENGINE(NAME, ATTRIBUTES, NEWLINE_MASK, WORD_MASK)                                           \
+#define WORDPICK_ENGINE(NAME, ATTRIBUTES, NEWLINE_MASK, WORD_MASK, NTH_BIT)                                  \
   ATTRIBUTES void mark_newlines_##NAME(Input& in, std::size_t from, std::size_t to) {                        \
     mark_newlines<NEWLINE_MASK>(in, from, to);                                                               \
   }                                                                                                          \
@@ -540,14 +575,14 @@ struct Engine {
   /* the registers it needs. */                                                                              \
   [[gnu::noinline]] ATTRIBUTES Stop window_first_##NAME(const LineScan& scan, const std::uint64_t* newlines, \
                                                         std::size_t limit, Walk& walk, char*& out) {         \
-    return pick_lines_before<WORD_MASK, true>(scan, newlines, limit, walk, out);                             \
+    return pick_lines_before<WORD_MASK, NTH_BIT, true>(scan, newlines, limit, walk, out);                    \
   }                                                                                                          \
   [[gnu::noinline]] ATTRIBUTES Stop whole_lines_##NAME(const LineScan& scan, const std::uint64_t* newlines,  \
                                                        std::size_t limit, Walk& walk, char*& out) {          \
-    return pick_lines_before<WORD_MASK, false>(scan, newlines, limit, walk, out);                            \
+    return pick_lines_before<WORD_MASK, NTH_BIT, false>(scan, newlines, limit, walk, out);                   \
   }                                                                                                          \
   ATTRIBUTES bool pick_lines_##NAME(Input& in, const LineScan& scan, std::size_t columns, Output& out) {     \
-    return pick_lines<WORD_MASK, window_first_##NAME, whole_lines_##NAME>(in, scan, columns, out);           \
+    return pick_lines<WORD_MASK, NTH_BIT, window_first_##NAME, whole_lines_##NAME>(in, scan, columns, out);  \
   }                                                                                                          \
   ATTRIBUTES void feed_long_line_##NAME(LongLine& line, const Selection& selection, const char* bytes,       \
                                         std::size_t pos, std::size_t to) {                                   \
@@ -557,18 +592,23 @@ struct Engine {
 
 // NOLINTEND(bugprone-macro-parentheses)
 
-WORDPICK_ENGINE(scalar, , word_rule::newline_mask_scalar, word_rule::word_mask_scalar)
-WORDPICK_ENGINE(portable, , word_rule::newline_mask_portable, word_rule::word_mask_portable)
+WORDPICK_ENGINE(scalar, , word_rule::newline_mask_scalar, word_rule::word_mask_scalar, nth_bit_by_clearing)
+WORDPICK_ENGINE(portable, , word_rule::newline_mask_portable, word_rule::word_mask_portable,
+                nth_bit_by_clearing)
 #if defined(WORD_RULE_SSE2)
-WORDPICK_ENGINE(sse2, , word_rule::newline_mask_sse2, word_rule::word_mask_sse2)
+WORDPICK_ENGINE(sse2, , word_rule::newline_mask_sse2, word_rule::word_mask_sse2, nth_bit_by_clearing)
 #endif
 #if defined(WORD_RULE_AVX2)
 // Processors with AVX2 also count and find bits in one instruction each.
 WORDPICK_ENGINE(avx2, __attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt"))), word_rule::newline_mask_avx2,
-                word_rule::word_mask_avx2)
+                word_rule::word_mask_avx2, nth_bit_by_clearing)
+#if defined(WORDPICK_DEPOSIT)
+WORDPICK_ENGINE(avx2_deposit, __attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt"))),
+                word_rule::newline_mask_avx2, word_rule::word_mask_avx2, nth_bit_by_deposit)
+#endif
 #endif
 #if defined(WORD_RULE_NEON)
-WORDPICK_ENGINE(neon, , word_rule::newline_mask_neon, word_rule::word_mask_neon)
+WORDPICK_ENGINE(neon, , word_rule::newline_mask_neon, word_rule::word_mask_neon, nth_bit_by_clearing)
 #endif
 
 Engine engine(Scan scan) {
@@ -578,6 +618,9 @@ Engine engine(Scan scan) {
   switch (classifiers) {
 #if defined(WORD_RULE_AVX2)
     case word_rule::Classifiers::avx2:
+#if defined(WORDPICK_DEPOSIT)
+      if (cpu_has_fast_deposit()) return avx2_deposit_engine;
+#endif
       return avx2_engine;
 #endif
 #if defined(WORD_RULE_SSE2)
