@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # Measures wordpick and wordtally against the usual tools on generated input of every shape, as
-# ratios of median times taken in one hyperfine run per pair, and writes Markdown tables to
-# bench/results/latest.md.
+# ratios of median times, and writes Markdown tables to bench/results/latest.md. Each pair is timed
+# in rounds that alternate which goes first, so that a slow spell of a shared machine falls on
+# both; single commands run pinned to one processor (BENCH_CPU, default 0), pipelines on all.
 #
 #   bench/run.sh           the full run: 2,000,000 lines (about 150 MB) per shape, 256 MiB lines
 #   bench/run.sh --quick   a smoke run on small inputs, for CI
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-lines=2000000 narrow=6000000 long_line=$((256 << 20)) runs=20 warmup=3 startup_runs=300
+lines=2000000 narrow=6000000 long_line=$((256 << 20)) runs=20 rounds=4 startup_runs=300
 if [[ ${1:-} == --quick ]]; then
-  lines=20000 narrow=60000 long_line=$((2 << 20)) runs=3 warmup=1 startup_runs=10
+  lines=20000 narrow=60000 long_line=$((2 << 20)) runs=2 rounds=2 startup_runs=10
 fi
+pin="taskset -c ${BENCH_CPU:-0}"
 
 # Peers and timers from Debian's packages, installed when absent.
 missing=()
-for tool in hyperfine:hyperfine mawk:mawk gawk:gawk busybox:busybox /usr/bin/time:time; do
+for tool in hyperfine:hyperfine jq:jq mawk:mawk gawk:gawk busybox:busybox /usr/bin/time:time; do
   command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
 done
 if ((${#missing[@]})); then
@@ -55,13 +57,29 @@ one=$data/one-line.txt
 echo "alpha beta gamma delta" >"$one"
 cat "$x1" "$x4" "$narrow_lines" "$wide" "$aligned" "$crlf" "$long" "$word" >/dev/null  # warm the page cache
 
-median() {  # hyperfine CSV, command name
-  awk -F, -v name="$2" '$1 == name { print $4 }' "$1"
+median() {  # a file of times, one a line
+  sort -g "$1" | awk '{ t[NR] = $1 } END { print NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
+}
+
+# times OURS THEIRS RUNS: times both commands in alternating rounds, into $ours_times and $theirs_times.
+times() {
+  local round
+  : >"$ours_times"
+  : >"$theirs_times"
+  for ((round = 0; round < rounds; round++)); do
+    if ((round % 2)); then
+      hyperfine --style none --warmup 1 --runs "$3" --export-json "$json" -n theirs "$2" -n ours "$1" >/dev/null 2>&1
+    else
+      hyperfine --style none --warmup 1 --runs "$3" --export-json "$json" -n ours "$1" -n theirs "$2" >/dev/null 2>&1
+    fi
+    jq -r '.results[] | select(.command == "ours") | .times[]' "$json" >>"$ours_times"
+    jq -r '.results[] | select(.command == "theirs") | .times[]' "$json" >>"$theirs_times"
+  done
 }
 
 table=bench/results/latest.md
-csv=$(mktemp)
-trap 'rm -f "$csv"' EXIT
+json=$(mktemp) ours_times=$(mktemp) theirs_times=$(mktemp)
+trap 'rm -f "$json" "$ours_times" "$theirs_times"' EXIT
 {
   echo "| shape | command | against | ours (ms) | theirs (ms) | ratio | goal | met | ours (MB/s) |"
   echo "|---|---|---|---:|---:|---:|---|---|---:|"
@@ -71,11 +89,10 @@ trap 'rm -f "$csv"' EXIT
 # ">=N" (we are N times faster at least) or "<=N" (we take at most N times their time).
 compare() {
   local shape=$1 goal=$2 ours=$3 theirs=$4 bytes=$5 count=${6:-$runs}
-  hyperfine --style none --warmup "$warmup" --runs "$count" --export-csv "$csv" \
-    -n ours "$ours" -n theirs "$theirs" >/dev/null 2>&1
+  times "$ours" "$theirs" $(((count + rounds - 1) / rounds))
   local t_ours t_theirs
-  t_ours=$(median "$csv" ours)
-  t_theirs=$(median "$csv" theirs)
+  t_ours=$(median "$ours_times")
+  t_theirs=$(median "$theirs_times")
   awk -v o="$t_ours" -v t="$t_theirs" -v goal="$goal" -v size="$bytes" -v shape="$shape" \
     -v ours="$(shorten "$ours")" -v theirs="$(shorten "$theirs")" 'BEGIN {
       want = substr(goal, 3) + 0
@@ -87,14 +104,15 @@ compare() {
 }
 
 shorten() {  # a command as the table shows it
-  local text=${1//$PWD\/build-bench-/}
+  local text=${1#"$pin "}
+  text=${text//$PWD\/build-bench-/}
   text=${text//$PWD\/build-bench\//}
   echo "${text//$data\//}"
 }
 
-# from_file SHAPE GOAL OURS THEIRS INPUT: both read INPUT and write to /dev/null.
+# from_file SHAPE GOAL OURS THEIRS INPUT: both read INPUT and write to /dev/null, on one processor.
 from_file() {
-  compare "$1" "$2" "$3 < $5 > /dev/null" "$4 < $5 > /dev/null" "$(stat -c %s "$5")"
+  compare "$1" "$2" "$pin $3 < $5 > /dev/null" "$pin $4 < $5 > /dev/null" "$(stat -c %s "$5")"
 }
 
 from_file "short lines" ">=10" "$wordpick 3 1" "mawk '{print \$3, \$1}'" "$x1"
@@ -118,17 +136,17 @@ compare "pipe out" ">=10" "$wordpick 3 1 < $x1 | cat > /dev/null" "mawk '{print 
 from_file "one line of short words" ">=3" "$wordtally" "wc -w" "$long"
 from_file "one long word" "<=2" "$wordpick 1" "$wordtally" "$word"
 from_file "one long word" "<=4" "$wordpick 2" "$wordtally" "$word"
-compare "start-up, one line" "<=1.0" "$wordpick 3 1 < $one > /dev/null" "cut -d' ' -f1,3 < $one > /dev/null" 23 \
+compare "start-up, one line" "<=1.0" "$pin $wordpick 3 1 < $one > /dev/null" "$pin cut -d' ' -f1,3 < $one > /dev/null" \
+  23 "$startup_runs"
+compare "start-up, one line" "<=1.0" "$pin $wordtally < $one > /dev/null" "$pin wc -w < $one > /dev/null" 23 \
   "$startup_runs"
-compare "start-up, one line" "<=1.0" "$wordtally < $one > /dev/null" "wc -w < $one > /dev/null" 23 "$startup_runs"
 from_file "portable scan" ">=3" "$PWD/build-bench-portable/wordpick 3 1" "$PWD/build-bench-plain/wordpick 3 1" "$x1"
 from_file "portable scan" ">=3" "$PWD/build-bench-portable/wordtally" "$PWD/build-bench-plain/wordtally" "$long"
 from_file "hardening" "<=1.05" "$wordpick 3 1" "$PWD/build-bench-unhardened/wordpick 3 1" "$x1"
 
 # Scaling: the same command on four times the input.
-hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$csv" \
-  -n x1 "$wordpick 3 1 < $x1 > /dev/null" -n x4 "$wordpick 3 1 < $x4 > /dev/null" >/dev/null 2>&1
-scale=$(awk -v a="$(median "$csv" x1)" -v b="$(median "$csv" x4)" 'BEGIN { printf "%.2f", b / a }')
+times "$pin $wordpick 3 1 < $x1 > /dev/null" "$pin $wordpick 3 1 < $x4 > /dev/null" $(((runs + rounds - 1) / rounds))
+scale=$(awk -v a="$(median "$ours_times")" -v b="$(median "$theirs_times")" 'BEGIN { printf "%.2f", b / a }')
 
 peak() {  # command, input: peak resident memory in KiB
   /usr/bin/time -f %M sh -c "$1 < $2 > /dev/null" 2>&1 | tail -n 1
@@ -153,7 +171,8 @@ word_kib=$(($(stat -c %s "$word") / 1024))
   [[ ${1:-} == --quick ]] && echo "Smoke run: on inputs this small, start-up dominates and the ratios say nothing."
   echo "Inputs: $lines lines ($(stat -c %s "$x1") bytes) per shape of many lines ($narrow narrow ones)," \
     "one line of $(stat -c %s "$long") bytes of short words and one of a $long_line-byte word;" \
-    "median of $runs runs each ($startup_runs for start-up); $(date -u +%Y-%m-%d);" \
+    "median of $runs runs each ($startup_runs for start-up) in $rounds rounds that alternate the pair's order;" \
+    "single commands pinned to processor ${BENCH_CPU:-0}, pipelines free; $(date -u +%Y-%m-%d);" \
     "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores."
 } >>"$table"
 cat "$table"
