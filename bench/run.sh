@@ -61,16 +61,20 @@ median() {  # a file of times, one a line
   sort -g "$1" | awk '{ t[NR] = $1 } END { print NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
 }
 
-# times OURS THEIRS RUNS: times both commands in alternating rounds, into $ours_times and $theirs_times.
+# times OURS THEIRS RUNS [PIN]: times both commands in alternating rounds, into $ours_times and
+# $theirs_times; with PIN, hyperfine and so both commands run pinned to one processor.
 times() {
-  local round
+  local round pinned=()
+  [[ -n ${4:-} ]] && read -ra pinned <<<"$pin"
   : >"$ours_times"
   : >"$theirs_times"
   for ((round = 0; round < rounds; round++)); do
     if ((round % 2)); then
-      hyperfine --style none --warmup 1 --runs "$3" --export-json "$json" -n theirs "$2" -n ours "$1" >/dev/null 2>&1
+      "${pinned[@]}" hyperfine --style none --warmup 1 --runs "$3" --export-json "$json" -n theirs "$2" -n ours "$1" \
+        >/dev/null 2>&1
     else
-      hyperfine --style none --warmup 1 --runs "$3" --export-json "$json" -n ours "$1" -n theirs "$2" >/dev/null 2>&1
+      "${pinned[@]}" hyperfine --style none --warmup 1 --runs "$3" --export-json "$json" -n ours "$1" -n theirs "$2" \
+        >/dev/null 2>&1
     fi
     jq -r '.results[] | select(.command == "ours") | .times[]' "$json" >>"$ours_times"
     jq -r '.results[] | select(.command == "theirs") | .times[]' "$json" >>"$theirs_times"
@@ -85,11 +89,11 @@ trap 'rm -f "$json" "$ours_times" "$theirs_times"' EXIT
   echo "|---|---|---|---:|---:|---:|---|---|---:|"
 } >"$table"
 
-# compare SHAPE GOAL OURS THEIRS BYTES [RUNS]: OURS and THEIRS are whole shell commands. GOAL is
-# ">=N" (we are N times faster at least) or "<=N" (we take at most N times their time).
+# compare SHAPE GOAL OURS THEIRS BYTES [RUNS [PIN]]: OURS and THEIRS are whole shell commands. GOAL
+# is ">=N" (we are N times faster at least) or "<=N" (we take at most N times their time).
 compare() {
   local shape=$1 goal=$2 ours=$3 theirs=$4 bytes=$5 count=${6:-$runs}
-  times "$ours" "$theirs" $(((count + rounds - 1) / rounds))
+  times "$ours" "$theirs" $(((count + rounds - 1) / rounds)) "${7:-}"
   local t_ours t_theirs
   t_ours=$(median "$ours_times")
   t_theirs=$(median "$theirs_times")
@@ -104,15 +108,14 @@ compare() {
 }
 
 shorten() {  # a command as the table shows it
-  local text=${1#"$pin "}
-  text=${text//$PWD\/build-bench-/}
+  local text=${1//$PWD\/build-bench-/}
   text=${text//$PWD\/build-bench\//}
   echo "${text//$data\//}"
 }
 
 # from_file SHAPE GOAL OURS THEIRS INPUT: both read INPUT and write to /dev/null, on one processor.
 from_file() {
-  compare "$1" "$2" "$pin $3 < $5 > /dev/null" "$pin $4 < $5 > /dev/null" "$(stat -c %s "$5")"
+  compare "$1" "$2" "$3 < $5 > /dev/null" "$4 < $5 > /dev/null" "$(stat -c %s "$5")" "$runs" pinned
 }
 
 from_file "short lines" ">=10" "$wordpick 3 1" "mawk '{print \$3, \$1}'" "$x1"
@@ -136,16 +139,16 @@ compare "pipe out" ">=10" "$wordpick 3 1 < $x1 | cat > /dev/null" "mawk '{print 
 from_file "one line of short words" ">=3" "$wordtally" "wc -w" "$long"
 from_file "one long word" "<=2" "$wordpick 1" "$wordtally" "$word"
 from_file "one long word" "<=4" "$wordpick 2" "$wordtally" "$word"
-compare "start-up, one line" "<=1.0" "$pin $wordpick 3 1 < $one > /dev/null" "$pin cut -d' ' -f1,3 < $one > /dev/null" \
-  23 "$startup_runs"
-compare "start-up, one line" "<=1.0" "$pin $wordtally < $one > /dev/null" "$pin wc -w < $one > /dev/null" 23 \
-  "$startup_runs"
+compare "start-up, one line" "<=1.0" "$wordpick 3 1 < $one > /dev/null" "cut -d' ' -f1,3 < $one > /dev/null" 23 \
+  "$startup_runs" pinned
+compare "start-up, one line" "<=1.0" "$wordtally < $one > /dev/null" "wc -w < $one > /dev/null" 23 "$startup_runs" \
+  pinned
 from_file "portable scan" ">=3" "$PWD/build-bench-portable/wordpick 3 1" "$PWD/build-bench-plain/wordpick 3 1" "$x1"
 from_file "portable scan" ">=3" "$PWD/build-bench-portable/wordtally" "$PWD/build-bench-plain/wordtally" "$long"
 from_file "hardening" "<=1.05" "$wordpick 3 1" "$PWD/build-bench-unhardened/wordpick 3 1" "$x1"
 
 # Scaling: the same command on four times the input.
-times "$pin $wordpick 3 1 < $x1 > /dev/null" "$pin $wordpick 3 1 < $x4 > /dev/null" $(((runs + rounds - 1) / rounds))
+times "$wordpick 3 1 < $x1 > /dev/null" "$wordpick 3 1 < $x4 > /dev/null" $(((runs + rounds - 1) / rounds)) pinned
 scale=$(awk -v a="$(median "$ours_times")" -v b="$(median "$theirs_times")" 'BEGIN { printf "%.2f", b / a }')
 
 peak() {  # command, input: peak resident memory in KiB
