@@ -149,7 +149,13 @@ from_file "hardening" "<=1.05" "$wordpick 3 1" "$PWD/build-bench-unhardened/word
 
 # Scaling: the same command on four times the input.
 times "$wordpick 3 1 < $x1 > /dev/null" "$wordpick 3 1 < $x4 > /dev/null" $(((runs + rounds - 1) / rounds)) pinned
-scale=$(awk -v a="$(median "$ours_times")" -v b="$(median "$theirs_times")" 'BEGIN { printf "%.2f", b / a }')
+w1=$(median "$ours_times") w4=$(median "$theirs_times")
+scale=$(awk -v a="$w1" -v b="$w4" 'BEGIN { printf "%.2f", b / a }')
+# The kernel reads the larger file from its cache faster per byte, which makes the whole sublinear;
+# less the time cat takes to read each file, what is left is the work of our own.
+times "cat < $x1 > /dev/null" "cat < $x4 > /dev/null" $(((runs + rounds - 1) / rounds)) pinned
+own_scale=$(awk -v a="$w1" -v b="$w4" -v c="$(median "$ours_times")" -v d="$(median "$theirs_times")" \
+  'BEGIN { printf "%.2f", (b - d) / (a - c) }')
 
 peak() {  # command, input: peak resident memory in KiB
   /usr/bin/time -f %M sh -c "$1 < $2 > /dev/null" 2>&1 | tail -n 1
@@ -164,7 +170,10 @@ word_kib=$(($(stat -c %s "$word") / 1024))
   echo
   echo "| measure | value | goal | met |"
   echo "|---|---:|---|---|"
-  awk -v s="$scale" 'BEGIN { printf "| time on 4x the input / time on 1x | %.2f | 3.6 to 4.4 | %s |\n", s, (s >= 3.6 && s <= 4.4) ? "yes" : "no" }'
+  for row in "time on 4x the input / time on 1x:$scale" "the same, less the time \`cat\` takes to read each file:$own_scale"; do
+    awk -v what="${row%:*}" -v s="${row##*:}" \
+      'BEGIN { printf "| %s | %.2f | 3.6 to 4.4 | %s |\n", what, s, (s >= 3.6 && s <= 4.4) ? "yes" : "no" }'
+  done
   memory_row "\`wordpick 3 1\`, short lines" "$(peak "$wordpick 3 1" "$x1")" 8191 "under 8 MiB"
   memory_row "\`wordtally\`, one line of short words" "$(peak "$wordtally" "$long")" 8191 "under 8 MiB"
   memory_row "\`wordpick 1\`, one long word" "$(peak "$wordpick 1" "$word")" 8191 "under 8 MiB"
