@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-lines=2000000 narrow=6000000 long_line=$((256 << 20)) runs=20 rounds=4 startup_runs=300
+lines=2000000 narrow=6000000 long_line=$((256 << 20)) runs=20 rounds=10 startup_runs=300
 if [[ ${1:-} == --quick ]]; then
   lines=20000 narrow=60000 long_line=$((2 << 20)) runs=2 rounds=2 startup_runs=10
 fi
@@ -64,16 +64,17 @@ median() {  # a file of times, one a line
 # times OURS THEIRS RUNS [PIN]: times both commands in alternating rounds, into $ours_times and
 # $theirs_times; with PIN, hyperfine and so both commands run pinned to one processor.
 times() {
-  local round pinned=()
+  local round warmup pinned=()
   [[ -n ${4:-} ]] && read -ra pinned <<<"$pin"
   : >"$ours_times"
   : >"$theirs_times"
   for ((round = 0; round < rounds; round++)); do
+    warmup=$((round == 0 ? 2 : 0))  # the files stay in the page cache from round to round
     if ((round % 2)); then
-      "${pinned[@]}" hyperfine --style none --warmup 1 --runs "$3" --export-json "$json" -n theirs "$2" -n ours "$1" \
+      "${pinned[@]}" hyperfine --style none --warmup "$warmup" --runs "$3" --export-json "$json" -n theirs "$2" -n ours "$1" \
         >/dev/null 2>&1
     else
-      "${pinned[@]}" hyperfine --style none --warmup 1 --runs "$3" --export-json "$json" -n ours "$1" -n theirs "$2" \
+      "${pinned[@]}" hyperfine --style none --warmup "$warmup" --runs "$3" --export-json "$json" -n ours "$1" -n theirs "$2" \
         >/dev/null 2>&1
     fi
     jq -r '.results[] | select(.command == "ours") | .times[]' "$json" >>"$ours_times"
