@@ -125,6 +125,14 @@ struct Span {
   std::size_t end;
 };
 
+// How the line loop looks at a line first; a line that this does not settle is searched in full.
+enum class Search {
+  whole_line,    // 64 bytes at a time up to its last wanted word
+  first_window,  // its first 64 bytes, with masks rather than branches, for the first few columns
+  one_column,    // the same for one column written once, as in `wordpick 2`, with no table of
+                 // spans between finding the word and writing it
+};
+
 // What the line loop reads for every line, gathered in one place.
 struct LineScan {
   const char* bytes;
@@ -132,7 +140,7 @@ struct LineScan {
   const std::size_t* slot;      // a column that selects nothing has the place of the last span,
   const std::size_t* slot_end;  // which stays empty
   Span* found;                  // one span per wanted word, and that last one
-  bool window_first;            // every wanted word is among the first few of a line
+  Search search;
 };
 
 // The storage behind a LineScan.
@@ -222,10 +230,15 @@ template <std::uint64_t (*word_mask)(const char*), NthBit nth_bit>
   lacks_words(scan, count);
 }
 
-// Lines are looked at window first when every wanted word is among their first `few_columns`:
-// most lines then have them in their first window, whereas trying that window first for words
-// further on is mostly wasted (measured: `wordpick 12` on lines of 75 bytes, a third slower).
-constexpr std::size_t few_columns = 4;
+// Lines are looked at window first when every wanted word is among their first four: most lines
+// then have them in their first window, whereas trying that window first for words further on
+// is mostly wasted (measured: `wordpick 12` on lines of 75 bytes, a third slower).
+Search first_search(const Selection& selection) {
+  constexpr std::size_t few_columns = 4;
+  if (!selection.wanted.empty() && selection.wanted.back() >= few_columns) return Search::whole_line;
+  return selection.wanted.size() == 1 && selection.slot.size() == 1 ? Search::one_column
+                                                                    : Search::first_window;
+}
 
 // Finds the wanted words of the line [pos, newline) in its first 64 bytes alone, with no branch
 // on what the line holds: whether a short line has a column is as good as random, and a
@@ -295,6 +308,26 @@ template <std::uint64_t (*word_mask)(const char*)>
   return to;
 }
 
+// The same as find_words_in_window and put_words for a single column written once: the word is
+// written as soon as it is found. False, having written nothing, when the window cannot tell.
+template <std::uint64_t (*word_mask)(const char*)>
+[[gnu::always_inline]] inline bool put_word_in_window(const char* line, std::size_t length,
+                                                      std::size_t column, char*& to) {
+  const std::uint64_t bytes = word_mask(line) & (~std::uint64_t{0} >> (bits - std::min(length, bits)));
+  std::uint64_t starts = bytes & ~(bytes << 1);
+  for (std::size_t index = 0; index < column; ++index) starts &= starts - 1;
+  const std::size_t present = 0 - std::size_t{starts != 0};
+  const auto offset = static_cast<std::size_t>(std::countr_zero(starts)) & (bits - 1);
+  const std::size_t size = static_cast<std::size_t>(std::countr_zero(~(bytes >> offset))) & present;
+  const std::size_t reach = ((offset + size) & present) | (bits & ~present);
+  if (std::min(length, reach) >= bits) return false;
+  copy_word(to, line + offset, size);
+  to[size] = ' ';
+  to += size + std::size_t{size != 0};
+  *to++ = '\n';
+  return true;
+}
+
 // Where the lines from `begin` on stop being certain to fit in `room` bytes of output: the lines
 // whose newline lies before it do. Each column writes at most its line and a space, a line adds
 // its newline, and a copy may write `short_word` bytes past the end, so n bytes of input need at
@@ -320,13 +353,14 @@ enum class Stop { limit, empty_line, past_window };
 // window, and stops at the first other line, or just past an empty line. A newline is marked at
 // `limit` or after it, so the walk needs no other bound. This loop runs once per line and makes
 // no call, so that its state stays in registers: a spilled variable here costs as much as the work.
-template <std::uint64_t (*word_mask)(const char*), NthBit nth_bit, bool window_first>
+template <std::uint64_t (*word_mask)(const char*), NthBit nth_bit, Search search>
 [[gnu::always_inline]] inline Stop pick_lines_before(const LineScan& scan, const std::uint64_t* newlines,
                                                      std::size_t limit, Walk& walk, char*& out) {
   std::size_t begin = walk.begin;
   std::size_t index = walk.index;
   std::uint64_t pending = walk.pending;
   char* to = out;
+  const std::size_t column = scan.wanted[0];
   Stop stop;
   for (;;) {
     while (pending == 0) pending = newlines[++index];
@@ -341,15 +375,21 @@ template <std::uint64_t (*word_mask)(const char*), NthBit nth_bit, bool window_f
       stop = Stop::empty_line;
       break;
     }
-    if constexpr (window_first) {
+    if constexpr (search == Search::one_column) {
+      if (!put_word_in_window<word_mask>(scan.bytes + begin, newline - begin, column, to)) [[unlikely]] {
+        stop = Stop::past_window;
+        break;
+      }
+    } else if constexpr (search == Search::first_window) {
       if (!find_words_in_window<word_mask>(scan, begin, newline)) [[unlikely]] {
         stop = Stop::past_window;
         break;
       }
+      to = put_words(scan, to);
     } else {
       find_words<word_mask, nth_bit>(scan, begin, newline);
+      to = put_words(scan, to);
     }
-    to = put_words(scan, to);
     begin = newline + 1;
     pending &= pending - 1;
   }
@@ -363,8 +403,8 @@ using PickLinesBefore = Stop (*)(const LineScan& scan, const std::uint64_t* newl
 
 // Writes the complete lines that have arrived, walking the newline bitmap. True when an empty
 // line ended the run; `begin` is then just past it.
-template <std::uint64_t (*word_mask)(const char*), NthBit nth_bit, PickLinesBefore window_first,
-          PickLinesBefore whole_lines>
+template <std::uint64_t (*word_mask)(const char*), NthBit nth_bit, PickLinesBefore one_column,
+          PickLinesBefore window_first, PickLinesBefore whole_lines>
 [[gnu::always_inline]] inline bool pick_lines(Input& in, const LineScan& scan, std::size_t columns,
                                               Output& out) {
   const std::size_t from = std::max(in.begin, in.searched);
@@ -380,7 +420,9 @@ template <std::uint64_t (*word_mask)(const char*), NthBit nth_bit, PickLinesBefo
   std::size_t limit = std::min(room_ends(walk.begin, columns, out.size - out.used), in.end);
   for (;;) {
     const Stop stop =
-        (scan.window_first ? window_first : whole_lines)(scan, in.newline.get(), limit, walk, to);
+        (scan.search == Search::one_column     ? one_column
+         : scan.search == Search::first_window ? window_first
+                                               : whole_lines)(scan, in.newline.get(), limit, walk, to);
     if (stop == Stop::empty_line) {
       in.begin = walk.begin;
       out.used = static_cast<std::size_t>(to - out.bytes.get());
@@ -573,16 +615,21 @@ struct Engine {
   }                                                                                                          \
   /* The loop over lines is a function of its own, so that the rarer paths around it do not take */          \
   /* the registers it needs. */                                                                              \
+  [[gnu::noinline]] ATTRIBUTES Stop one_column_##NAME(const LineScan& scan, const std::uint64_t* newlines,   \
+                                                      std::size_t limit, Walk& walk, char*& out) {           \
+    return pick_lines_before<WORD_MASK, NTH_BIT, Search::one_column>(scan, newlines, limit, walk, out);      \
+  }                                                                                                          \
   [[gnu::noinline]] ATTRIBUTES Stop window_first_##NAME(const LineScan& scan, const std::uint64_t* newlines, \
                                                         std::size_t limit, Walk& walk, char*& out) {         \
-    return pick_lines_before<WORD_MASK, NTH_BIT, true>(scan, newlines, limit, walk, out);                    \
+    return pick_lines_before<WORD_MASK, NTH_BIT, Search::first_window>(scan, newlines, limit, walk, out);    \
   }                                                                                                          \
   [[gnu::noinline]] ATTRIBUTES Stop whole_lines_##NAME(const LineScan& scan, const std::uint64_t* newlines,  \
                                                        std::size_t limit, Walk& walk, char*& out) {          \
-    return pick_lines_before<WORD_MASK, NTH_BIT, false>(scan, newlines, limit, walk, out);                   \
+    return pick_lines_before<WORD_MASK, NTH_BIT, Search::whole_line>(scan, newlines, limit, walk, out);      \
   }                                                                                                          \
   ATTRIBUTES bool pick_lines_##NAME(Input& in, const LineScan& scan, std::size_t columns, Output& out) {     \
-    return pick_lines<WORD_MASK, NTH_BIT, window_first_##NAME, whole_lines_##NAME>(in, scan, columns, out);  \
+    return pick_lines<WORD_MASK, NTH_BIT, one_column_##NAME, window_first_##NAME, whole_lines_##NAME>(       \
+        in, scan, columns, out);                                                                             \
   }                                                                                                          \
   ATTRIBUTES void feed_long_line_##NAME(LongLine& line, const Selection& selection, const char* bytes,       \
                                         std::size_t pos, std::size_t to) {                                   \
@@ -680,10 +727,9 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, Scan scan, B
     out.bytes = bytes_for_overwrite(out.size);
     Input in = make_input(std::max<std::size_t>((sizes.input + bits - 1) / bits, 1) * bits);
     LineWords words = line_words(selection);
-    const LineScan lines{
-        in.bytes.get(),      words.wanted.data(),
-        words.places.data(), words.places.data() + words.places.size(),
-        words.found.data(),  selection.wanted.empty() || selection.wanted.back() < few_columns};
+    const LineScan lines{in.bytes.get(),      words.wanted.data(),
+                         words.places.data(), words.places.data() + words.places.size(),
+                         words.found.data(),  first_search(selection)};
     const std::size_t columns = selection.slot.size();
     LongLine line{false, false, false, 0, 0, std::vector<HeldWord>(selection.wanted.size())};
     for (;;) {
