@@ -103,7 +103,9 @@ struct Input {
 Input make_input(std::size_t capacity) {
   Input in{capacity, nullptr, nullptr, 0, 0, 0};
   in.bytes = bytes_for_overwrite(capacity + padding);
-  in.newline.reset(new std::uint64_t[(capacity + padding) / bits]);
+  // The line loop reads a bitmap word past the one it walks (see pick_lines_before); zeroed here,
+  // every word it may read holds a value, and that costs a few kilobytes once.
+  in.newline.reset(new std::uint64_t[(capacity + padding) / bits + 1]());
   return in;
 }
 
@@ -363,6 +365,11 @@ template <std::uint64_t (*word_mask)(const char*), NthBit nth_bit, Search search
   const std::size_t column = scan.wanted[0];
   Stop stop;
   for (;;) {
+    // Whether the next line ends in this bitmap word or the next is as good as random where lines
+    // are short, so that step is taken with masks; the bitmap has a word to spare past its end.
+    const std::uint64_t step = 0 - std::uint64_t{pending == 0};
+    pending = (pending & ~step) | (newlines[index + 1] & step);
+    index += step & 1;
     while (pending == 0) pending = newlines[++index];
     const std::size_t newline = index * bits + static_cast<std::size_t>(std::countr_zero(pending));
     if (newline >= limit) {
