@@ -242,6 +242,28 @@ Search first_search(const Selection& selection) {
                                                                     : Search::first_window;
 }
 
+// The word bytes among the first 64 of a line of `length` bytes; those past its end are cut off.
+template <std::uint64_t (*word_mask)(const char*)>
+[[gnu::always_inline]] inline std::uint64_t first_window(const char* line, std::size_t length) {
+  return word_mask(line) & (~std::uint64_t{0} >> (bits - std::min(length, bits)));
+}
+
+// The word of a window `bytes` that starts at the lowest bit of `starts`, found with masks rather
+// than conditions, which compilers may turn back into branches. Where `starts` is empty the line
+// lacks the word: it comes out empty at 0, and `reach` is 64. Otherwise `reach` is where it ends.
+struct WindowWord {
+  std::size_t offset;
+  std::size_t size;
+  std::size_t reach;
+};
+
+inline WindowWord window_word(std::uint64_t bytes, std::uint64_t starts) {
+  const std::size_t present = 0 - std::size_t{starts != 0};
+  const auto offset = static_cast<std::size_t>(std::countr_zero(starts)) & (bits - 1);
+  const std::size_t size = static_cast<std::size_t>(std::countr_zero(~(bytes >> offset))) & present;
+  return {offset, size, ((offset + size) & present) | (bits & ~present)};
+}
+
 // Finds the wanted words of the line [pos, newline) in its first 64 bytes alone, with no branch
 // on what the line holds: whether a short line has a column is as good as random, and a
 // mispredicted branch costs as much as the rest of the line. False when the window cannot tell,
@@ -251,21 +273,15 @@ template <std::uint64_t (*word_mask)(const char*)>
 [[gnu::always_inline]] inline bool find_words_in_window(const LineScan& scan, std::size_t pos,
                                                         std::size_t newline) {
   const std::size_t length = newline - pos;
-  const std::uint64_t bytes =
-      word_mask(scan.bytes + pos) & (~std::uint64_t{0} >> (bits - std::min(length, bits)));
+  const std::uint64_t bytes = first_window<word_mask>(scan.bytes + pos, length);
   std::uint64_t starts = bytes & ~(bytes << 1);  // the byte before a line is a newline
   std::size_t index = 0;
-  std::size_t reach = 0;  // where the last wanted word ends, or `bits` when the window lacks it
+  std::size_t reach = 0;  // where the last wanted word ends, or 64 when the window lacks it
   for (std::size_t count = 0; scan.wanted[count] != no_column; ++count) {
     for (; index < scan.wanted[count]; ++index) starts &= starts - 1;
-    // Where the word is lacking, the offset comes out as 0 and the span as empty. Masks rather
-    // than conditions, which compilers may turn back into branches.
-    const std::size_t present = 0 - std::size_t{starts != 0};
-    const auto offset = static_cast<std::size_t>(std::countr_zero(starts)) & (bits - 1);
-    const std::size_t end =
-        offset + (static_cast<std::size_t>(std::countr_zero(~(bytes >> offset))) & present);
-    scan.found[count] = {pos + offset, pos + end};
-    reach = (end & present) | (bits & ~present);
+    const WindowWord word = window_word(bytes, starts);
+    scan.found[count] = {pos + word.offset, pos + word.offset + word.size};
+    reach = word.reach;
   }
   // A line that ends in the window is settled, and so is one whose last wanted word ends in it.
   return std::min(length, reach) < bits;
@@ -295,16 +311,21 @@ template <std::uint64_t (*word_mask)(const char*)>
   } while (done < size);
 }
 
+// Writes a word and its space, or nothing for an empty word, without a branch on which; returns
+// the end of what it wrote.
+[[gnu::always_inline]] inline char* put_word(char* to, const char* word, std::size_t size) {
+  copy_word(to, word, size);
+  to[size] = ' ';
+  return to + size + std::size_t{size != 0};
+}
+
 // The same as put_words_carefully, into an output buffer known to have room; returns the end of
 // what it wrote. A lacking column copies 16 bytes that the end does not move past, rather than
 // deciding a branch that is as good as random.
 [[gnu::always_inline]] inline char* put_words(const LineScan& scan, char* to) {
   for (const std::size_t* slot = scan.slot; slot != scan.slot_end; ++slot) {
     const Span span = scan.found[*slot];
-    const std::size_t size = span.end - span.begin;
-    copy_word(to, scan.bytes + span.begin, size);
-    to[size] = ' ';
-    to += size + std::size_t{size != 0};
+    to = put_word(to, scan.bytes + span.begin, span.end - span.begin);
   }
   *to++ = '\n';
   return to;
@@ -315,17 +336,12 @@ template <std::uint64_t (*word_mask)(const char*)>
 template <std::uint64_t (*word_mask)(const char*)>
 [[gnu::always_inline]] inline bool put_word_in_window(const char* line, std::size_t length,
                                                       std::size_t column, char*& to) {
-  const std::uint64_t bytes = word_mask(line) & (~std::uint64_t{0} >> (bits - std::min(length, bits)));
+  const std::uint64_t bytes = first_window<word_mask>(line, length);
   std::uint64_t starts = bytes & ~(bytes << 1);
   for (std::size_t index = 0; index < column; ++index) starts &= starts - 1;
-  const std::size_t present = 0 - std::size_t{starts != 0};
-  const auto offset = static_cast<std::size_t>(std::countr_zero(starts)) & (bits - 1);
-  const std::size_t size = static_cast<std::size_t>(std::countr_zero(~(bytes >> offset))) & present;
-  const std::size_t reach = ((offset + size) & present) | (bits & ~present);
-  if (std::min(length, reach) >= bits) return false;
-  copy_word(to, line + offset, size);
-  to[size] = ' ';
-  to += size + std::size_t{size != 0};
+  const WindowWord word = window_word(bytes, starts);
+  if (std::min(length, word.reach) >= bits) return false;
+  to = put_word(to, line + word.offset, word.size);
   *to++ = '\n';
   return true;
 }
