@@ -37,8 +37,8 @@ BENCHMARK(scan<word_rule::word_mask_sse2>)->Name("word_mask/sse2");
 BENCHMARK(scan<word_rule::newline_mask_sse2>)->Name("newline_mask/sse2");
 #endif
 #if defined(WORD_RULE_AVX2)
-__attribute__((target("avx2"))) void word_mask_avx2(benchmark::State& state) {
-  if (!word_rule::cpu_has_avx2()) return state.SkipWithError("no AVX2");
+__attribute__((target(WORDTOOLS_AVX2_TARGET))) void word_mask_avx2(benchmark::State& state) {
+  if (!engines::runs_here(engines::Id::avx2)) return state.SkipWithError("no AVX2");
   scan<word_rule::word_mask_avx2>(state);
 }
 BENCHMARK(word_mask_avx2)->Name("word_mask/avx2");

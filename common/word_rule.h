@@ -9,24 +9,17 @@
 #include <cstdint>
 #include <cstring>
 
-// Which classifiers this build has. A build for measuring can hold the programs to the portable
-// scan (WORDTOOLS_SCAN_PORTABLE) or to the byte-at-a-time one (WORDTOOLS_SCAN_PLAIN).
-#if !defined(WORDTOOLS_SCAN_PORTABLE) && !defined(WORDTOOLS_SCAN_PLAIN)
-#if defined(__SSE2__)
-#define WORD_RULE_SSE2 1
-#endif
-#if defined(__x86_64__) || defined(__i386__)
-#define WORD_RULE_AVX2 1  // chosen at run time
-#endif
-#if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define WORD_RULE_NEON 1
-#endif
-#endif
+#include "engines.h"
 
-#if defined(WORD_RULE_SSE2) || defined(WORD_RULE_AVX2)
+// The vector classifiers are compiled for their engines' target strings, and only engines that
+// the processor runs (engines::runs_here) call them.
+#if defined(WORDTOOLS_X86)
+#define WORD_RULE_SSE2 1
+#define WORD_RULE_AVX2 1
 #include <immintrin.h>
 #endif
-#if defined(WORD_RULE_NEON)
+#if defined(WORDTOOLS_NEON)
+#define WORD_RULE_NEON 1
 #include <arm_neon.h>
 #endif
 
@@ -106,7 +99,7 @@ inline std::uint64_t word_mask_portable(const char* block) {
 }
 
 #if defined(WORD_RULE_SSE2)
-inline std::uint64_t newline_mask_sse2(const char* block) {
+__attribute__((target(WORDTOOLS_SSE2_TARGET))) inline std::uint64_t newline_mask_sse2(const char* block) {
   const __m128i newline = _mm_set1_epi8('\n');
   std::uint64_t mask = 0;
   for (std::size_t i = 0; i < 4; ++i) {
@@ -117,7 +110,7 @@ inline std::uint64_t newline_mask_sse2(const char* block) {
   return mask;
 }
 
-inline std::uint64_t word_mask_sse2(const char* block) {
+__attribute__((target(WORDTOOLS_SSE2_TARGET))) inline std::uint64_t word_mask_sse2(const char* block) {
   std::uint64_t separators = 0;
   for (std::size_t i = 0; i < 4; ++i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
@@ -133,7 +126,7 @@ inline std::uint64_t word_mask_sse2(const char* block) {
 #endif
 
 #if defined(WORD_RULE_AVX2)
-__attribute__((target("avx2"))) inline std::uint64_t newline_mask_avx2(const char* block) {
+__attribute__((target(WORDTOOLS_AVX2_TARGET))) inline std::uint64_t newline_mask_avx2(const char* block) {
   const __m256i newline = _mm256_set1_epi8('\n');
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
@@ -145,7 +138,7 @@ __attribute__((target("avx2"))) inline std::uint64_t newline_mask_avx2(const cha
 // One table lookup finds all four separators: the table holds, at the low nibble of each
 // separator, the separator itself, so a byte is a separator exactly when the lookup returns it.
 // Bytes of 128 and above look up 0 and never match.
-__attribute__((target("avx2"))) inline std::uint64_t word_mask_avx2(const char* block) {
+__attribute__((target(WORDTOOLS_AVX2_TARGET))) inline std::uint64_t word_mask_avx2(const char* block) {
   const __m256i table = _mm256_setr_epi8(' ', -128, -128, -128, -128, -128, -128, -128, -128, '\t', '\n',
                                          -128, -128, '\r', -128, -128, ' ', -128, -128, -128, -128, -128,
                                          -128, -128, -128, '\t', '\n', -128, -128, '\r', -128, -128);
@@ -157,8 +150,6 @@ __attribute__((target("avx2"))) inline std::uint64_t word_mask_avx2(const char* 
   const auto high_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(high_sep));
   return ~((std::uint64_t{high_bits} << 32) | low_bits);
 }
-
-inline bool cpu_has_avx2() { return __builtin_cpu_supports("avx2"); }
 #endif
 
 #if defined(WORD_RULE_NEON)
@@ -196,24 +187,5 @@ inline std::uint64_t word_mask_neon(const char* block) {
                     neon_separators(neon_load(block + 32)), neon_separators(neon_load(block + 48)));
 }
 #endif
-
-// The classifier families, and the fastest this build and processor run: both programs choose by
-// it, so they always scan alike.
-enum class Classifiers { plain, portable, sse2, avx2, neon };
-
-inline Classifiers fastest_classifiers() {
-#if defined(WORD_RULE_AVX2)
-  if (cpu_has_avx2()) return Classifiers::avx2;
-#endif
-#if defined(WORD_RULE_SSE2)
-  return Classifiers::sse2;
-#elif defined(WORD_RULE_NEON)
-  return Classifiers::neon;
-#elif defined(WORDTOOLS_SCAN_PLAIN)
-  return Classifiers::plain;
-#else
-  return Classifiers::portable;
-#endif
-}
 
 }  // namespace word_rule

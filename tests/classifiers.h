@@ -16,10 +16,11 @@ struct Classifier {
 inline std::vector<Classifier> classifiers() {
   std::vector<Classifier> all{{"portable", word_rule::newline_mask_portable, word_rule::word_mask_portable}};
 #if defined(WORD_RULE_SSE2)
-  all.push_back({"sse2", word_rule::newline_mask_sse2, word_rule::word_mask_sse2});
+  if (engines::runs_here(engines::Id::sse2))
+    all.push_back({"sse2", word_rule::newline_mask_sse2, word_rule::word_mask_sse2});
 #endif
 #if defined(WORD_RULE_AVX2)
-  if (word_rule::cpu_has_avx2())
+  if (engines::runs_here(engines::Id::avx2))
     all.push_back({"avx2", word_rule::newline_mask_avx2, word_rule::word_mask_avx2});
 #endif
 #if defined(WORD_RULE_NEON)

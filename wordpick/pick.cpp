@@ -15,10 +15,6 @@
 #include "fdio.h"
 #include "word_rule.h"
 
-#if defined(WORD_RULE_AVX2)
-#include <cpuid.h>
-#endif
-
 namespace wordpick {
 
 void fail(ExitStatus status, std::string_view message, int error) {
@@ -171,29 +167,12 @@ inline std::size_t nth_bit_by_clearing(std::uint64_t x, std::size_t rank) {
   return static_cast<std::size_t>(std::countr_zero(x));
 }
 
-#if defined(WORD_RULE_AVX2) && defined(__x86_64__)
-#define WORDPICK_DEPOSIT 1
-// The same in one instruction, where that is fast (see cpu_has_fast_deposit): a loop whose length
+#if defined(WORDTOOLS_DEPOSIT)
+// The same in one instruction, where that is fast (see cpu::fast_deposit): a loop whose length
 // varies from line to line ends in a mispredicted branch about once a line.
-__attribute__((target("bmi2"))) inline std::size_t nth_bit_by_deposit(std::uint64_t x, std::size_t rank) {
+__attribute__((target(WORDTOOLS_AVX2_BMI_TARGET))) inline std::size_t nth_bit_by_deposit(std::uint64_t x,
+                                                                                         std::size_t rank) {
   return static_cast<std::size_t>(std::countr_zero(_pdep_u64(std::uint64_t{1} << rank, x)));
-}
-
-// Intel processors deposit bits in one step, and AMD ones from family 19h (Zen 3) on; earlier
-// AMD ones, and Hygon's, take a microcoded step per bit.
-inline bool cpu_has_fast_deposit() {
-  if (!__builtin_cpu_supports("bmi2")) return false;
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid(0, &eax, &ebx, &ecx, &edx) == 0) return false;
-  char vendor[12];
-  std::memcpy(vendor, &ebx, 4);
-  std::memcpy(vendor + 4, &edx, 4);
-  std::memcpy(vendor + 8, &ecx, 4);
-  const std::string_view maker(vendor, sizeof vendor);
-  if (maker != "AuthenticAMD" && maker != "HygonGenuine") return true;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-  const unsigned family = ((eax >> 8) & 0xf) + ((eax >> 20) & 0xff);
-  return maker == "AuthenticAMD" && family >= 0x19;
 }
 #endif
 
@@ -624,6 +603,7 @@ std::size_t first_newline(const Input& in) {
 
 // One scanning kernel per instruction set, chosen once per run.
 struct Engine {
+  engines::Id id;
   void (*mark_newlines)(Input& in, std::size_t from, std::size_t to);
   bool (*pick_lines)(Input& in, const LineScan& scan, std::size_t columns, Output& out);
   void (*feed_long_line)(LongLine& line, const Selection& selection, const char* bytes, std::size_t pos,
@@ -658,22 +638,25 @@ struct Engine {
                                         std::size_t pos, std::size_t to) {                                   \
     feed_long_line<WORD_MASK>(line, selection, bytes, pos, to);                                              \
   }                                                                                                          \
-  constexpr Engine NAME##_engine{mark_newlines_##NAME, pick_lines_##NAME, feed_long_line_##NAME};
+  constexpr Engine NAME##_engine{engines::Id::NAME, mark_newlines_##NAME, pick_lines_##NAME,                 \
+                                 feed_long_line_##NAME};
 
 // NOLINTEND(bugprone-macro-parentheses)
 
-WORDPICK_ENGINE(scalar, , word_rule::newline_mask_scalar, word_rule::word_mask_scalar, nth_bit_by_clearing)
+WORDPICK_ENGINE(plain, , word_rule::newline_mask_scalar, word_rule::word_mask_scalar, nth_bit_by_clearing)
 WORDPICK_ENGINE(portable, , word_rule::newline_mask_portable, word_rule::word_mask_portable,
                 nth_bit_by_clearing)
 #if defined(WORD_RULE_SSE2)
-WORDPICK_ENGINE(sse2, , word_rule::newline_mask_sse2, word_rule::word_mask_sse2, nth_bit_by_clearing)
+WORDPICK_ENGINE(sse2, __attribute__((target(WORDTOOLS_SSE2_TARGET))), word_rule::newline_mask_sse2,
+                word_rule::word_mask_sse2, nth_bit_by_clearing)
 #endif
 #if defined(WORD_RULE_AVX2)
-// Processors with AVX2 also count and find bits in one instruction each.
-WORDPICK_ENGINE(avx2, __attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt"))), word_rule::newline_mask_avx2,
+WORDPICK_ENGINE(avx2, __attribute__((target(WORDTOOLS_AVX2_TARGET))), word_rule::newline_mask_avx2,
                 word_rule::word_mask_avx2, nth_bit_by_clearing)
-#if defined(WORDPICK_DEPOSIT)
-WORDPICK_ENGINE(avx2_deposit, __attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt"))),
+WORDPICK_ENGINE(avx2_bmi, __attribute__((target(WORDTOOLS_AVX2_BMI_TARGET))), word_rule::newline_mask_avx2,
+                word_rule::word_mask_avx2, nth_bit_by_clearing)
+#if defined(WORDTOOLS_DEPOSIT)
+WORDPICK_ENGINE(avx2_deposit, __attribute__((target(WORDTOOLS_AVX2_BMI_TARGET))),
                 word_rule::newline_mask_avx2, word_rule::word_mask_avx2, nth_bit_by_deposit)
 #endif
 #endif
@@ -681,31 +664,27 @@ WORDPICK_ENGINE(avx2_deposit, __attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt"
 WORDPICK_ENGINE(neon, , word_rule::newline_mask_neon, word_rule::word_mask_neon, nth_bit_by_clearing)
 #endif
 
-Engine engine(Scan scan) {
-  const word_rule::Classifiers classifiers = scan == Scan::plain      ? word_rule::Classifiers::plain
-                                             : scan == Scan::portable ? word_rule::Classifiers::portable
-                                                                      : word_rule::fastest_classifiers();
-  switch (classifiers) {
-#if defined(WORD_RULE_AVX2)
-    case word_rule::Classifiers::avx2:
-#if defined(WORDPICK_DEPOSIT)
-      if (cpu_has_fast_deposit()) return avx2_deposit_engine;
+// Every engine this build has, fastest first.
+constexpr Engine all_engines[] = {
+#if defined(WORDTOOLS_DEPOSIT)
+    avx2_deposit_engine,
 #endif
-      return avx2_engine;
+#if defined(WORD_RULE_AVX2)
+    avx2_bmi_engine,     avx2_engine,
 #endif
 #if defined(WORD_RULE_SSE2)
-    case word_rule::Classifiers::sse2:
-      return sse2_engine;
+    sse2_engine,
 #endif
 #if defined(WORD_RULE_NEON)
-    case word_rule::Classifiers::neon:
-      return neon_engine;
+    neon_engine,
 #endif
-    case word_rule::Classifiers::plain:
-      return scalar_engine;
-    default:
-      return portable_engine;
-  }
+    portable_engine,     plain_engine,
+};
+
+Engine engine(Scan scan) {
+  if (scan == Scan::plain) return plain_engine;
+  if (scan == Scan::portable) return portable_engine;
+  return engines::fastest<Engine>(all_engines);
 }
 
 // Moves the unfinished line to the front. It is at most half the buffer (a longer one is taken

@@ -75,14 +75,15 @@ template <std::uint64_t (*newline_mask)(const char*), std::uint64_t (*word_mask)
 }
 
 #if defined(WORD_RULE_SSE2)
-void count_chunk_sse2(Tally& tally, const char* chunk, std::size_t size) {
+__attribute__((target(WORDTOOLS_SSE2_TARGET))) void count_chunk_sse2(Tally& tally, const char* chunk,
+                                                                     std::size_t size) {
   count_chunk<word_rule::newline_mask_sse2, word_rule::word_mask_sse2>(tally, chunk, size);
 }
 #endif
 
 #if defined(WORD_RULE_AVX2)
-__attribute__((target("avx2,popcnt"))) void count_chunk_avx2(Tally& tally, const char* chunk,
-                                                             std::size_t size) {
+__attribute__((target(WORDTOOLS_AVX2_TARGET))) void count_chunk_avx2(Tally& tally, const char* chunk,
+                                                                     std::size_t size) {
   count_chunk<word_rule::newline_mask_avx2, word_rule::word_mask_avx2>(tally, chunk, size);
 }
 #endif
@@ -104,24 +105,25 @@ void count_chunk_portable(Tally& tally, const char* chunk, std::size_t size) {
 }
 
 ChunkCounter best_counter() {
-  switch (word_rule::fastest_classifiers()) {
+  struct Engine {
+    engines::Id id;
+    ChunkCounter count_chunk;
+  };
+  // Fastest first.
+  static constexpr Engine all[] = {
 #if defined(WORD_RULE_AVX2)
-    case word_rule::Classifiers::avx2:
-      return count_chunk_avx2;
+    {engines::Id::avx2, count_chunk_avx2},
 #endif
 #if defined(WORD_RULE_SSE2)
-    case word_rule::Classifiers::sse2:
-      return count_chunk_sse2;
+    {engines::Id::sse2, count_chunk_sse2},
 #endif
 #if defined(WORD_RULE_NEON)
-    case word_rule::Classifiers::neon:
-      return count_chunk_neon;
+    {engines::Id::neon, count_chunk_neon},
 #endif
-    case word_rule::Classifiers::plain:
-      return count_chunk_scalar;
-    default:
-      return count_chunk_portable;
-  }
+    {engines::Id::portable, count_chunk_portable},
+    {engines::Id::plain, count_chunk_scalar},
+  };
+  return engines::fastest<Engine>(all).count_chunk;
 }
 
 namespace {

@@ -1,0 +1,16 @@
+#include "engines.h"
+
+namespace engines {
+
+bool runs_here(Id id) {
+  // A build for measuring holds the programs to the portable or the plain engine.
+#if defined(WORDTOOLS_SCAN_PLAIN)
+  if (id != Id::plain) return false;
+#elif defined(WORDTOOLS_SCAN_PORTABLE)
+  if (id != Id::plain && id != Id::portable) return false;
+#endif
+  const unsigned wanted = needs(id);
+  return (cpu::features() & wanted) == wanted && (id != Id::avx2_deposit || cpu::fast_deposit());
+}
+
+}  // namespace engines
