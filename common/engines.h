@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "cpu.h"
 
@@ -90,6 +91,16 @@ const Engine& fastest(std::span<const Engine> built) {
     if (runs_here(engine.id)) return engine;
   }
   return built.back();
+}
+
+// The engines of `built` that this processor runs: the ones tests and fuzzers hold to the models.
+template <class Engine>
+std::vector<Engine> runnable(std::span<const Engine> built) {
+  std::vector<Engine> found;
+  for (const Engine& engine : built) {
+    if (runs_here(engine.id)) found.push_back(engine);
+  }
+  return found;
 }
 
 }  // namespace engines

@@ -1,6 +1,6 @@
 // The printer's whole line loop, through memory files, against the split_string model:
 // random bytes (NUL, CR, 128-255, long lines, no final newline) and random column lists, read by
-// both the plain scan and the fastest one.
+// every engine this processor runs.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,19 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "engines_under_test.h"
 #include "pick.h"
 #include "pick_model.h"
 
 namespace {
 
 std::string run(int in, int out, const std::string& input, const std::vector<std::size_t>& columns,
-                wordpick::Scan scan, wordpick::BufferSizes sizes, off_t& offset) {
+                engines::Id engine, wordpick::BufferSizes sizes, off_t& offset) {
   ftruncate(in, 0);
   ftruncate(out, 0);
   if (pwrite(in, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size())) std::abort();
   lseek(in, 0, SEEK_SET);
   lseek(out, 0, SEEK_SET);
-  if (wordpick::pick_columns(in, out, wordpick::make_selection(columns), scan, sizes) != 0) std::abort();
+  if (wordpick::pick_columns(in, out, wordpick::make_selection(columns), engine, sizes) != 0) std::abort();
   offset = lseek(in, 0, SEEK_CUR);
   const off_t size = lseek(out, 0, SEEK_CUR);
   std::string output(static_cast<std::size_t>(size), '\0');
@@ -49,9 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::size_t consumed = 0;
   const std::string expected = pick_model(input, columns, &consumed);
-  for (auto scan : {wordpick::Scan::plain, wordpick::Scan::portable, wordpick::Scan::fastest}) {
+  static const auto engines_here = wordpick_engines();
+  for (auto engine : engines_here) {
     off_t offset = 0;
-    if (run(in, out, input, columns, scan, sizes, offset) != expected) std::abort();
+    if (run(in, out, input, columns, engine, sizes, offset) != expected) std::abort();
     if (static_cast<std::size_t>(offset) != consumed) std::abort();
   }
   return 0;

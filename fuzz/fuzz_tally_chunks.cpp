@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engines_under_test.h"
 #include "word_rule.h"
 #include "wordtally.h"
 
@@ -16,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto expected =
       static_cast<std::uint64_t>(GetNumWords(text.substr(0, newline), word_rule::delimiters));
 
-  for (auto count :
-       {wordtally::count_chunk_scalar, wordtally::count_chunk_portable, wordtally::best_counter()}) {
+  static const auto engines_here = wordtally_engines();
+  for (const auto& engine : engines_here) {
     wordtally::Tally tally{0, false, false, 0};
     std::size_t pos = 0;
     std::uint32_t state = cuts;
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       state = state * 1103515245u + 12345u;
       const std::size_t chunk = std::min<std::size_t>(1 + (state >> 16) % 150, text.size() - pos);
       const std::string piece = text.substr(pos, chunk);  // exactly the chunk, nothing to read past
-      count(tally, piece.data(), piece.size());
+      engine.count_chunk(tally, piece.data(), piece.size());
       if (tally.line_ended && pos + tally.used != newline + 1) std::abort();
       pos += chunk;
     }

@@ -28,6 +28,21 @@ std::string wrapper() {
 
 bool wrapped() { return !wrapper().empty(); }
 
+// qemu warns on standard error about features of a CPU model that it cannot emulate, as in
+// "qemu-x86_64: warning: TCG doesn't support requested feature: ...": its lines, not the program's.
+std::string without_emulator_warnings(const std::string& err) {
+  if (std::string(WORDTOOLS_EMULATOR).empty()) return err;
+  std::string kept;
+  for (std::size_t pos = 0; pos < err.size();) {
+    std::size_t end = err.find('\n', pos);
+    end = end == std::string::npos ? err.size() : end + 1;
+    const std::string line = err.substr(pos, end - pos);
+    if (line.rfind("qemu-", 0) != 0 || line.find(": warning: ") == std::string::npos) kept += line;
+    pos = end;
+  }
+  return kept;
+}
+
 // The wrapper scripts, removed when the tests end.
 struct Scripts {
   std::vector<std::string> paths;
@@ -229,6 +244,7 @@ Result run(const std::vector<std::string>& argv, const std::string& input, const
   waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  result.err = without_emulator_warnings(result.err);
   if (options.feed == Feed::file) result.input_left = lseek(in_fd, 0, SEEK_CUR);
   if (in_fd >= 0) close(in_fd);
   if (!path.empty()) unlink(path.c_str());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engines_under_test.h"
 #include "pick.h"
 #include "pick_model.h"
 #include "random_text.h"
@@ -93,20 +94,20 @@ std::string read_all(int fd) {
   return text;
 }
 
-Picked pick(const std::string& input, std::vector<std::size_t> columns, wordpick::Scan scan,
+Picked pick(const std::string& input, std::vector<std::size_t> columns, engines::Id engine,
             wordpick::BufferSizes sizes = {}) {
   const int in = memfd_create("input", 0);
   const int out = memfd_create("output", 0);
   EXPECT_EQ(write(in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
   lseek(in, 0, SEEK_SET);
-  EXPECT_EQ(wordpick::pick_columns(in, out, wordpick::make_selection(columns), scan, sizes), 0);
+  EXPECT_EQ(wordpick::pick_columns(in, out, wordpick::make_selection(columns), engine, sizes), 0);
   Picked picked{read_all(out), lseek(in, 0, SEEK_CUR)};
   close(in);
   close(out);
   return picked;
 }
 
-const wordpick::Scan scans[] = {wordpick::Scan::plain, wordpick::Scan::portable, wordpick::Scan::fastest};
+const std::vector<engines::Id> engines_here = wordpick_engines();
 
 TEST(PickColumns, MatchesTheSplitStringModelOnGeneratedText) {
   std::mt19937 rng(42);
@@ -119,9 +120,11 @@ TEST(PickColumns, MatchesTheSplitStringModelOnGeneratedText) {
     const std::string expected = pick_model(input, columns);
     // Tiny buffers make every read end mid-line and every few words fill the output.
     const wordpick::BufferSizes tiny{64 * (1 + column(rng) % 3), 1 + column(rng) * 5};
-    for (auto scan : scans) {
-      ASSERT_EQ(pick(input, columns, scan).output, expected) << "round " << round;
-      ASSERT_EQ(pick(input, columns, scan, tiny).output, expected) << "round " << round << ", tiny buffers";
+    for (auto engine : engines_here) {
+      ASSERT_EQ(pick(input, columns, engine).output, expected)
+          << engines::name(engine) << ", round " << round;
+      ASSERT_EQ(pick(input, columns, engine, tiny).output, expected)
+          << engines::name(engine) << ", round " << round << ", tiny buffers";
     }
   }
 }
@@ -131,7 +134,9 @@ TEST(PickColumns, LongLinesAndLongWordsCrossTheBufferEdge) {
   for (std::size_t size : {std::size_t{256 * 1024 - 1}, std::size_t{256 * 1024}, std::size_t{700 * 1024}}) {
     std::string input = "first line\n" + std::string(size, 'w') + " x\r\n" + random_text(rng, 300000, true);
     const std::vector<std::size_t> columns{1, 0, 0, 5};
-    for (auto scan : scans) EXPECT_EQ(pick(input, columns, scan).output, pick_model(input, columns));
+    for (auto engine : engines_here) {
+      EXPECT_EQ(pick(input, columns, engine).output, pick_model(input, columns)) << engines::name(engine);
+    }
   }
 }
 
@@ -143,7 +148,11 @@ TEST(PickColumns, LeavesTheInputJustPastTheEmptyLine) {
   const Case cases[] = {
       {"a b\n\nc d\n", 5}, {"\nrest\n", 1}, {"a\n", 2}, {"a", 1}, {"", 0}, {"a\r\n\r\n\nb\n", 6},
   };
-  for (const auto& c : cases) EXPECT_EQ(pick(c.input, {0}, wordpick::Scan::fastest).input_offset, c.offset);
+  for (const auto& c : cases) {
+    for (auto engine : engines_here) {
+      EXPECT_EQ(pick(c.input, {0}, engine).input_offset, c.offset) << engines::name(engine);
+    }
+  }
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -681,10 +683,11 @@ constexpr Engine all_engines[] = {
     portable_engine,     plain_engine,
 };
 
-Engine engine(Scan scan) {
-  if (scan == Scan::plain) return plain_engine;
-  if (scan == Scan::portable) return portable_engine;
-  return engines::fastest<Engine>(all_engines);
+const Engine& engine(engines::Id id) {
+  for (const Engine& engine : all_engines) {
+    if (engine.id == id) return engine;
+  }
+  return plain_engine;
 }
 
 // Moves the unfinished line to the front. It is at most half the buffer (a longer one is taken
@@ -722,8 +725,19 @@ BufferSizes buffer_sizes(int in) {
   return sizes;
 }
 
-int pick_columns(int in_fd, int out_fd, const Selection& selection, Scan scan, BufferSizes sizes) {
-  const Engine use = engine(scan);
+std::span<const engines::Id> built_engines() {
+  static constexpr auto ids = [] {
+    std::array<engines::Id, std::size(all_engines)> found{};
+    for (std::size_t i = 0; i < found.size(); ++i) found[i] = all_engines[i].id;
+    return found;
+  }();
+  return ids;
+}
+
+engines::Id fastest_engine() { return engines::fastest<Engine>(all_engines).id; }
+
+int pick_columns(int in_fd, int out_fd, const Selection& selection, engines::Id id, BufferSizes sizes) {
+  const Engine& use = engine(id);
   Output out{out_fd, nullptr, std::max<std::size_t>(sizes.output, 1), 0};
   try {
     out.bytes = bytes_for_overwrite(out.size);

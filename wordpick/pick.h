@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include "engines.h"
 
 namespace wordpick {
 
@@ -29,10 +32,13 @@ struct Selection {
 // `columns` holds zero-based word indices in argument order.
 Selection make_selection(const std::vector<std::size_t>& columns);
 
-// How the input is scanned: `plain` classifies each byte on its own, `portable` eight bytes at a
-// time in an integer register, and `fastest` uses the widest vector instructions this processor
-// has (or the portable scan where there are none). All three write the same bytes.
-enum class Scan { plain, portable, fastest };
+// The engines this build has, fastest first (see engines.h): `plain` classifies each byte on its
+// own, `portable` eight bytes at a time in an integer register, the others with vector
+// instructions. All write the same bytes; tests run every one the processor runs.
+std::span<const engines::Id> built_engines();
+
+// The fastest engine this processor runs.
+engines::Id fastest_engine();
 
 // Reads ask for up to `input` bytes (rounded up to whole 64-byte blocks; a line longer than half
 // of that is taken in pieces), and output goes out in writes of up to `output` bytes. Tests make
@@ -52,7 +58,6 @@ BufferSizes buffer_sizes(int in);
 // Writes the selected columns of every line of `in` to `out`, up to the first empty line, and
 // leaves a seekable `in` just past what it consumed. Returns the exit status of a normal run;
 // read and write errors end the program.
-int pick_columns(int in, int out, const Selection& selection, Scan scan = Scan::fastest,
-                 BufferSizes sizes = {});
+int pick_columns(int in, int out, const Selection& selection, engines::Id engine, BufferSizes sizes = {});
 
 }  // namespace wordpick

@@ -64,8 +64,9 @@ int main(int argc, char** av) {
     if (fdio::input_is_output(STDIN_FILENO, STDOUT_FILENO)) {
       wordpick::fail(wordpick::exit_failure, "wordpick: input file is output file");
     }
-    const int status = wordpick::pick_columns(STDIN_FILENO, STDOUT_FILENO, wordpick::make_selection(columns),
-                                              wordpick::Scan::fastest, wordpick::buffer_sizes(STDIN_FILENO));
+    const int status =
+        wordpick::pick_columns(STDIN_FILENO, STDOUT_FILENO, wordpick::make_selection(columns),
+                               wordpick::fastest_engine(), wordpick::buffer_sizes(STDIN_FILENO));
     if (!fdio::close_output(STDOUT_FILENO))
       wordpick::fail(wordpick::exit_failure, "wordpick: write error", errno);
     return status;

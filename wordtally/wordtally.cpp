@@ -94,9 +94,7 @@ void count_chunk_neon(Tally& tally, const char* chunk, std::size_t size) {
 }
 #endif
 
-}  // namespace
-
-void count_chunk_scalar(Tally& tally, const char* chunk, std::size_t size) {
+void count_chunk_plain(Tally& tally, const char* chunk, std::size_t size) {
   count_chunk<word_rule::newline_mask_scalar, word_rule::word_mask_scalar>(tally, chunk, size);
 }
 
@@ -104,13 +102,7 @@ void count_chunk_portable(Tally& tally, const char* chunk, std::size_t size) {
   count_chunk<word_rule::newline_mask_portable, word_rule::word_mask_portable>(tally, chunk, size);
 }
 
-ChunkCounter best_counter() {
-  struct Engine {
-    engines::Id id;
-    ChunkCounter count_chunk;
-  };
-  // Fastest first.
-  static constexpr Engine all[] = {
+constexpr Engine built[] = {
 #if defined(WORD_RULE_AVX2)
     {engines::Id::avx2, count_chunk_avx2},
 #endif
@@ -120,11 +112,14 @@ ChunkCounter best_counter() {
 #if defined(WORD_RULE_NEON)
     {engines::Id::neon, count_chunk_neon},
 #endif
-    {engines::Id::portable, count_chunk_portable},
-    {engines::Id::plain, count_chunk_scalar},
-  };
-  return engines::fastest<Engine>(all).count_chunk;
-}
+    {engines::Id::portable, count_chunk_portable}, {engines::Id::plain, count_chunk_plain},
+};
+
+}  // namespace
+
+std::span<const Engine> all_engines() { return built; }
+
+const Engine& fastest_engine() { return engines::fastest(all_engines()); }
 
 namespace {
 
@@ -132,7 +127,7 @@ namespace {
 // leaves a seekable `in` just past its newline.
 std::uint64_t count_first_line(int in) {
   std::vector<char> chunk(chunk_capacity);
-  const ChunkCounter count_chunk = best_counter();
+  const auto count_chunk = fastest_engine().count_chunk;
   Tally tally{0, false, false, 0};
   for (;;) {
     const ssize_t n = fdio::read_some(in, chunk.data(), chunk.size());

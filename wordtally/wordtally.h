@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "engines.h"
 
 // The number of words in `s`, with the bytes of `delims` as separators. The plain scan: the
 // streaming count in main is tested against it.
@@ -20,11 +23,14 @@ struct Tally {
   std::size_t used;  // bytes of the last chunk up to and including that newline
 };
 
-using ChunkCounter = void (*)(Tally& tally, const char* chunk, std::size_t size);
+// The counter of one instruction set (see engines.h); every one counts as the plain one does.
+struct Engine {
+  engines::Id id;
+  void (*count_chunk)(Tally& tally, const char* chunk, std::size_t size);
+};
 
-void count_chunk_scalar(Tally& tally, const char* chunk, std::size_t size);
-void count_chunk_portable(Tally& tally, const char* chunk, std::size_t size);
-// The fastest counter this processor runs; it counts as count_chunk_scalar does.
-ChunkCounter best_counter();
+// The engines this build has, fastest first, and the fastest this processor runs.
+std::span<const Engine> all_engines();
+const Engine& fastest_engine();
 
 }  // namespace wordtally
