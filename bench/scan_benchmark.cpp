@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engines.h"
 #include "word_rule.h"
+#include "word_rule_neon.h"
+#include "word_rule_x86.h"
 
 namespace {
 
@@ -28,24 +31,24 @@ void scan(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-BENCHMARK(scan<word_rule::word_mask_scalar>)->Name("word_mask/scalar");
-BENCHMARK(scan<word_rule::newline_mask_scalar>)->Name("newline_mask/scalar");
-BENCHMARK(scan<word_rule::word_mask_portable>)->Name("word_mask/portable");
-BENCHMARK(scan<word_rule::newline_mask_portable>)->Name("newline_mask/portable");
-#if defined(WORD_RULE_SSE2)
-BENCHMARK(scan<word_rule::word_mask_sse2>)->Name("word_mask/sse2");
-BENCHMARK(scan<word_rule::newline_mask_sse2>)->Name("newline_mask/sse2");
+BENCHMARK(scan<word_rule::Plain::word_mask>)->Name("word_mask/plain");
+BENCHMARK(scan<word_rule::Plain::newline_mask>)->Name("newline_mask/plain");
+BENCHMARK(scan<word_rule::Portable::word_mask>)->Name("word_mask/portable");
+BENCHMARK(scan<word_rule::Portable::newline_mask>)->Name("newline_mask/portable");
+#if defined(WORDTOOLS_X86)
+BENCHMARK(scan<word_rule::Sse2::word_mask>)->Name("word_mask/sse2");
+BENCHMARK(scan<word_rule::Sse2::newline_mask>)->Name("newline_mask/sse2");
 #endif
-#if defined(WORD_RULE_AVX2)
+#if defined(WORDTOOLS_X86)
 __attribute__((target(WORDTOOLS_AVX2_TARGET))) void word_mask_avx2(benchmark::State& state) {
   if (!engines::runs_here(engines::Id::avx2)) return state.SkipWithError("no AVX2");
-  scan<word_rule::word_mask_avx2>(state);
+  scan<word_rule::Avx2::word_mask>(state);
 }
 BENCHMARK(word_mask_avx2)->Name("word_mask/avx2");
 #endif
-#if defined(WORD_RULE_NEON)
-BENCHMARK(scan<word_rule::word_mask_neon>)->Name("word_mask/neon");
-BENCHMARK(scan<word_rule::newline_mask_neon>)->Name("newline_mask/neon");
+#if defined(WORDTOOLS_NEON)
+BENCHMARK(scan<word_rule::Neon::word_mask>)->Name("word_mask/neon");
+BENCHMARK(scan<word_rule::Neon::newline_mask>)->Name("newline_mask/neon");
 #endif
 
 }  // namespace

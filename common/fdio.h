@@ -1,5 +1,5 @@
 // Raw descriptor I/O for the filters: retries where the system asks for it, and reports failure
-// through errno so that each program words its own message.
+// through errno so that each program words its own message (report.h).
 #pragma once
 
 #include <fcntl.h>
@@ -8,17 +8,18 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
-#include <string_view>
+#include <memory>
 
 namespace fdio {
 
 // A descriptor that stays "ready" but keeps refusing with EAGAIN is broken, not slow: after this
 // many refusals in a row without progress, the call fails instead of spinning.
 inline constexpr int refusals_allowed = 100;
+
+// A buffer for reads or writes. It is not zero-filled: every byte is written before it is read.
+inline std::unique_ptr<char[]> buffer(std::size_t size) { return std::unique_ptr<char[]>(new char[size]); }
 
 // Blocks until the descriptor is ready: a caller may hand us a non-blocking descriptor.
 inline void wait_for(int fd, short events) {
@@ -61,25 +62,6 @@ inline bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Writes `message`, then the text for `error` when it is not 0, as one line on standard error.
-// The line is put together on the stack: this may be the report that memory ran out.
-inline void report(std::string_view message, int error) {
-  char line[1024];
-  std::size_t used = 0;
-  const auto add = [&line, &used](std::string_view part) {
-    const std::size_t size = std::min(part.size(), sizeof line - 1 - used);
-    std::memcpy(line + used, part.data(), size);
-    used += size;
-  };
-  add(message);
-  if (error != 0) {
-    add(": ");
-    add(std::strerror(error));
-  }
-  line[used++] = '\n';
-  write_all(STDERR_FILENO, line, used);
-}
-
 // Closes standard output and tells whether what was written is safe: some file systems report a
 // failed write only here. An output that was never open is no failure when nothing was written
 // to it, and an interrupted close has closed the descriptor all the same.
@@ -104,21 +86,6 @@ inline bool input_is_output(int in, int out) {
   const int flags = fcntl(out, F_GETFL);
   const off_t writing = flags >= 0 && (flags & O_APPEND) != 0 ? out_stat.st_size : lseek(out, 0, SEEK_CUR);
   return reading >= 0 && reading < in_stat.st_size && writing >= reading;
-}
-
-// Grows the buffer of the pipe behind `fd`, if it is a pipe, so that writer and reader trade
-// larger blocks and wake each other less. Best effort: the system may cap the size or refuse.
-// True when `fd` is a pipe that now holds `size` bytes at least.
-inline bool grow_pipe(int fd, int size) {
-#if defined(F_SETPIPE_SZ)
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
-  return fcntl(fd, F_GETPIPE_SZ) >= size || fcntl(fd, F_SETPIPE_SZ, size) >= size;
-#else
-  (void)fd;
-  (void)size;
-  return false;
-#endif
 }
 
 }  // namespace fdio

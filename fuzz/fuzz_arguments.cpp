@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pick.h"
+#include "selection.h"
 #include "wordpick.h"
 
 namespace {

@@ -17,7 +17,7 @@
 namespace {
 
 std::string run(int in, int out, const std::string& input, const std::vector<std::size_t>& columns,
-                engines::Id engine, wordpick::BufferSizes sizes, off_t& offset) {
+                const wordpick::Engine& engine, wordpick::BufferSizes sizes, off_t& offset) {
   ftruncate(in, 0);
   ftruncate(out, 0);
   if (pwrite(in, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size())) std::abort();
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t consumed = 0;
   const std::string expected = pick_model(input, columns, &consumed);
   static const auto engines_here = wordpick_engines();
-  for (auto engine : engines_here) {
+  for (const auto& engine : engines_here) {
     off_t offset = 0;
     if (run(in, out, input, columns, engine, sizes, offset) != expected) std::abort();
     if (static_cast<std::size_t>(offset) != consumed) std::abort();

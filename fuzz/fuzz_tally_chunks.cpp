@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "count_engine.h"
 #include "engines_under_test.h"
 #include "word_rule.h"
 #include "wordtally.h"

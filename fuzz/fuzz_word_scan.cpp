@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t pos = 0; pos < text.size(); pos += 13) {
     const char* block = padded.data() + pos;
     for (const auto& c : all) {
-      if (c.newline_mask(block) != word_rule::newline_mask_scalar(block)) std::abort();
-      if (c.word_mask(block) != word_rule::word_mask_scalar(block)) std::abort();
+      if (c.newline_mask(block) != word_rule::Plain::newline_mask(block)) std::abort();
+      if (c.word_mask(block) != word_rule::Plain::word_mask(block)) std::abort();
     }
   }
 

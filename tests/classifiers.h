@@ -1,11 +1,14 @@
-// Every block classifier this build has beside the byte-at-a-time ones: the portable one on every
+// Every block classifier this build has beside the plain ones: the portable one on every
 // processor, and the vector ones this processor runs. The unit tests and the fuzzer hold them equal.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "engines.h"
 #include "word_rule.h"
+#include "word_rule_neon.h"
+#include "word_rule_x86.h"
 
 struct Classifier {
   const char* name;
@@ -14,17 +17,18 @@ struct Classifier {
 };
 
 inline std::vector<Classifier> classifiers() {
-  std::vector<Classifier> all{{"portable", word_rule::newline_mask_portable, word_rule::word_mask_portable}};
-#if defined(WORD_RULE_SSE2)
-  if (engines::runs_here(engines::Id::sse2))
-    all.push_back({"sse2", word_rule::newline_mask_sse2, word_rule::word_mask_sse2});
+  std::vector<Classifier> all{
+      {"portable", word_rule::Portable::newline_mask, word_rule::Portable::word_mask}};
+#if defined(WORDTOOLS_X86)
+  if (engines::runs_here(engines::Id::sse2)) {
+    all.push_back({"sse2", word_rule::Sse2::newline_mask, word_rule::Sse2::word_mask});
+  }
+  if (engines::runs_here(engines::Id::avx2)) {
+    all.push_back({"avx2", word_rule::Avx2::newline_mask, word_rule::Avx2::word_mask});
+  }
 #endif
-#if defined(WORD_RULE_AVX2)
-  if (engines::runs_here(engines::Id::avx2))
-    all.push_back({"avx2", word_rule::newline_mask_avx2, word_rule::word_mask_avx2});
-#endif
-#if defined(WORD_RULE_NEON)
-  all.push_back({"neon", word_rule::newline_mask_neon, word_rule::word_mask_neon});
+#if defined(WORDTOOLS_NEON)
+  all.push_back({"neon", word_rule::Neon::newline_mask, word_rule::Neon::word_mask});
 #endif
   return all;
 }

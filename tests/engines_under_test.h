@@ -4,17 +4,11 @@
 
 #include <vector>
 
+#include "count_engine.h"
 #include "engines.h"
-#include "pick.h"
-#include "wordtally.h"
+#include "line_engine.h"
 
-inline std::vector<engines::Id> wordpick_engines() {
-  std::vector<engines::Id> found;
-  for (engines::Id id : wordpick::built_engines()) {
-    if (engines::runs_here(id)) found.push_back(id);
-  }
-  return found;
-}
+inline std::vector<wordpick::Engine> wordpick_engines() { return engines::runnable(wordpick::all_engines()); }
 
 inline std::vector<wordtally::Engine> wordtally_engines() {
   return engines::runnable(wordtally::all_engines());

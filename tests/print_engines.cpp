@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "count_engine.h"
 #include "engines.h"
-#include "pick.h"
-#include "wordtally.h"
+#include "line_engine.h"
 
 int main() {
-  const std::string line = "wordpick " + std::string(engines::name(wordpick::fastest_engine())) +
+  const std::string line = "wordpick " + std::string(engines::name(wordpick::fastest_engine().id)) +
                            "\nwordtally " + std::string(engines::name(wordtally::fastest_engine().id)) + "\n";
   std::fputs(line.c_str(), stdout);
   return 0;

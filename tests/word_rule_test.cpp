@@ -31,8 +31,8 @@ TEST(WordRule, ClassifiersMarkEveryByteValue) {
       newline |= std::uint64_t{c == '\n'} << i;
       word |= std::uint64_t{!separates(c)} << i;
     }
-    EXPECT_EQ(word_rule::newline_mask_scalar(block), newline);
-    EXPECT_EQ(word_rule::word_mask_scalar(block), word);
+    EXPECT_EQ(word_rule::Plain::newline_mask(block), newline);
+    EXPECT_EQ(word_rule::Plain::word_mask(block), word);
     for (const auto& c : classifiers()) {
       EXPECT_EQ(c.newline_mask(block), newline) << c.name;
       EXPECT_EQ(c.word_mask(block), word) << c.name;
@@ -47,8 +47,8 @@ TEST(WordRule, FastClassifiersMatchTheScalarOnes) {
     // Offset by one byte, so that no load is aligned.
     const std::string text = "." + random_text(rng, 64, true) + std::string(64, 'x');
     const char* block = text.data() + 1;
-    const auto newline = word_rule::newline_mask_scalar(block);
-    const auto word = word_rule::word_mask_scalar(block);
+    const auto newline = word_rule::Plain::newline_mask(block);
+    const auto word = word_rule::Plain::word_mask(block);
     for (const auto& c : all) {
       ASSERT_EQ(c.newline_mask(block), newline) << c.name << ", round " << round;
       ASSERT_EQ(c.word_mask(block), word) << c.name << ", round " << round;

@@ -94,7 +94,7 @@ std::string read_all(int fd) {
   return text;
 }
 
-Picked pick(const std::string& input, std::vector<std::size_t> columns, engines::Id engine,
+Picked pick(const std::string& input, std::vector<std::size_t> columns, const wordpick::Engine& engine,
             wordpick::BufferSizes sizes = {}) {
   const int in = memfd_create("input", 0);
   const int out = memfd_create("output", 0);
@@ -107,7 +107,7 @@ Picked pick(const std::string& input, std::vector<std::size_t> columns, engines:
   return picked;
 }
 
-const std::vector<engines::Id> engines_here = wordpick_engines();
+const std::vector<wordpick::Engine> engines_here = wordpick_engines();
 
 TEST(PickColumns, MatchesTheSplitStringModelOnGeneratedText) {
   std::mt19937 rng(42);
@@ -120,11 +120,11 @@ TEST(PickColumns, MatchesTheSplitStringModelOnGeneratedText) {
     const std::string expected = pick_model(input, columns);
     // Tiny buffers make every read end mid-line and every few words fill the output.
     const wordpick::BufferSizes tiny{64 * (1 + column(rng) % 3), 1 + column(rng) * 5};
-    for (auto engine : engines_here) {
+    for (const auto& engine : engines_here) {
       ASSERT_EQ(pick(input, columns, engine).output, expected)
-          << engines::name(engine) << ", round " << round;
+          << engines::name(engine.id) << ", round " << round;
       ASSERT_EQ(pick(input, columns, engine, tiny).output, expected)
-          << engines::name(engine) << ", round " << round << ", tiny buffers";
+          << engines::name(engine.id) << ", round " << round << ", tiny buffers";
     }
   }
 }
@@ -134,8 +134,8 @@ TEST(PickColumns, LongLinesAndLongWordsCrossTheBufferEdge) {
   for (std::size_t size : {std::size_t{256 * 1024 - 1}, std::size_t{256 * 1024}, std::size_t{700 * 1024}}) {
     std::string input = "first line\n" + std::string(size, 'w') + " x\r\n" + random_text(rng, 300000, true);
     const std::vector<std::size_t> columns{1, 0, 0, 5};
-    for (auto engine : engines_here) {
-      EXPECT_EQ(pick(input, columns, engine).output, pick_model(input, columns)) << engines::name(engine);
+    for (const auto& engine : engines_here) {
+      EXPECT_EQ(pick(input, columns, engine).output, pick_model(input, columns)) << engines::name(engine.id);
     }
   }
 }
@@ -149,8 +149,8 @@ TEST(PickColumns, LeavesTheInputJustPastTheEmptyLine) {
       {"a b\n\nc d\n", 5}, {"\nrest\n", 1}, {"a\n", 2}, {"a", 1}, {"", 0}, {"a\r\n\r\n\nb\n", 6},
   };
   for (const auto& c : cases) {
-    for (auto engine : engines_here) {
-      EXPECT_EQ(pick(c.input, {0}, engine).input_offset, c.offset) << engines::name(engine);
+    for (const auto& engine : engines_here) {
+      EXPECT_EQ(pick(c.input, {0}, engine).input_offset, c.offset) << engines::name(engine.id);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "count_engine.h"
 #include "engines_under_test.h"
 #include "mystrings.h"
 #include "random_text.h"

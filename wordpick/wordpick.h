@@ -1,15 +1,15 @@
-// The column printer's argument handling.
+// The column printer's argument test, which main applies to every argument before any input is
+// read; inline here so that the tests and fuzzers call the very function the program does.
 #pragma once
 
-#include <cstddef>
+#include <cctype>
 
-// True when `s` is zero or more white-space bytes followed by zero or more decimal digits.
-bool Is_An_Integer(const char* s);
-
-namespace wordpick {
-
-// The zero-based column an argument that passed Is_An_Integer names, converted as atoi would,
-// except that a number too large for any line saturates to no_column instead of overflowing.
-std::size_t column_index(const char* s);
-
-}  // namespace wordpick
+// True when `s` is zero or more white-space bytes followed by zero or more decimal digits. Bytes
+// are classified as unsigned char in the C locale: 128-255 are neither blanks nor digits.
+inline bool Is_An_Integer(const char* s) {
+  while (*s != '\0' && std::isspace(static_cast<unsigned char>(*s))) ++s;
+  for (; *s != '\0'; ++s) {
+    if (!std::isdigit(static_cast<unsigned char>(*s))) return false;
+  }
+  return true;
+}

@@ -1,0 +1,45 @@
+// Bit tricks on the 64-bit masks the classifiers make, where bit i stands for byte i of a block.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "engines.h"
+
+#if defined(WORDTOOLS_DEPOSIT)
+#include <immintrin.h>
+#endif
+
+namespace bits {
+
+// The `count` lowest bits set, for a count from 1 to 64.
+constexpr std::uint64_t low(std::size_t count) { return ~std::uint64_t{0} >> (64 - count); }
+
+// The first byte of each run of word bytes in `word`; `carry` is 1 when the byte before the
+// block is a word byte, so that a run going on from there does not start again.
+constexpr std::uint64_t word_starts(std::uint64_t word, std::uint64_t carry) {
+  return word & ~((word << 1) | carry);
+}
+
+// `x` without its `count` lowest set bits.
+constexpr std::uint64_t clear_lowest(std::uint64_t x, std::size_t count) {
+  for (; count != 0; --count) x &= x - 1;
+  return x;
+}
+
+// The position of the set bit of `x` that has `rank` set bits below it; `x` has more than that.
+constexpr std::size_t nth_bit_by_clearing(std::uint64_t x, std::size_t rank) {
+  return static_cast<std::size_t>(std::countr_zero(clear_lowest(x, rank)));
+}
+
+#if defined(WORDTOOLS_DEPOSIT)
+// The same in one instruction, for processors that run pdep in one step (cpu::fast_deposit): a
+// loop whose length varies from line to line ends in a mispredicted branch about once a line.
+__attribute__((target(WORDTOOLS_AVX2_BMI_TARGET))) inline std::size_t nth_bit_by_deposit(std::uint64_t x,
+                                                                                         std::size_t rank) {
+  return static_cast<std::size_t>(std::countr_zero(_pdep_u64(std::uint64_t{1} << rank, x)));
+}
+#endif
+
+}  // namespace bits

@@ -1,0 +1,69 @@
+#include "held_bytes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "platform.h"
+
+namespace wordpick {
+namespace {
+
+constexpr std::size_t mapped_size = std::size_t{1} << 20;
+
+}  // namespace
+
+HeldBytes::HeldBytes(HeldBytes&& other) noexcept
+    : bytes_(std::exchange(other.bytes_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+HeldBytes& HeldBytes::operator=(HeldBytes&& other) noexcept {
+  if (this != &other) {
+    release();
+    bytes_ = std::exchange(other.bytes_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+void HeldBytes::append(const char* bytes, std::size_t size) {
+  if (size == 0) return;
+  if (size > capacity_ - size_) grow(size);
+  std::memcpy(bytes_ + size_, bytes, size);
+  size_ += size;
+}
+
+void HeldBytes::grow(std::size_t more) {
+  if (more > SIZE_MAX - size_) throw std::bad_alloc();
+  const std::size_t doubled = capacity_ <= SIZE_MAX / 2 ? 2 * capacity_ : SIZE_MAX;
+  const std::size_t capacity = std::max({size_ + more, doubled, std::size_t{256}});
+  void* grown = nullptr;
+  if (capacity <= mapped_size) {
+    grown = std::realloc(bytes_, capacity);
+  } else if (capacity_ > mapped_size) {
+    grown = platform::grow(bytes_, capacity_, capacity, size_);
+  } else if ((grown = platform::map(capacity)) != nullptr) {
+    if (size_ > 0) std::memcpy(grown, bytes_, size_);
+    std::free(bytes_);
+  }
+  if (grown == nullptr) throw std::bad_alloc();
+  bytes_ = static_cast<char*>(grown);
+  capacity_ = capacity;
+}
+
+void HeldBytes::release() {
+  if (capacity_ > mapped_size) {
+    platform::unmap(bytes_, capacity_);
+  } else {
+    std::free(bytes_);
+  }
+  bytes_ = nullptr;
+  size_ = capacity_ = 0;
+}
+
+}  // namespace wordpick

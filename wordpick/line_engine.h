@@ -1,0 +1,52 @@
+// An engine: the line loop's kernels compiled for one instruction set (each file in engines/
+// makes one from line_kernels.h), and the choice among those this build has (engines.cpp).
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "bits.h"
+#include "engines.h"
+#include "input.h"
+#include "line_scan.h"
+#include "long_line.h"
+#include "output.h"
+#include "selection.h"
+#include "word_rule.h"
+
+namespace wordpick {
+
+struct Engine {
+  engines::Id id;
+  // Marks the newlines among the bytes [from, to) of the input that have just arrived.
+  void (*mark_newlines)(Input& in, std::size_t from, std::size_t to);
+  // Writes the complete lines that have arrived; true when an empty line ended the run.
+  bool (*pick_lines)(Input& in, const LineScan& scan, std::size_t columns, Output& out);
+  // Takes the piece [pos, to) of a long line, keeping its wanted words.
+  void (*feed_long_line)(LongLine& line, const Selection& selection, const char* bytes, std::size_t pos,
+                         std::size_t to);
+};
+
+extern const Engine plain_engine;
+extern const Engine portable_engine;
+#if defined(WORDTOOLS_X86)
+extern const Engine sse2_engine;
+extern const Engine avx2_engine;
+extern const Engine avx2_bmi_engine;
+#endif
+#if defined(WORDTOOLS_DEPOSIT)
+extern const Engine avx2_deposit_engine;
+#endif
+#if defined(WORDTOOLS_NEON)
+extern const Engine neon_engine;
+#endif
+
+// Every engine this build has, fastest first, and the fastest this processor runs.
+std::span<const Engine> all_engines();
+const Engine& fastest_engine();
+
+}  // namespace wordpick

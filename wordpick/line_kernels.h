@@ -1,0 +1,286 @@
+// The line loop's kernels, written once over an instruction-set traits type `Isa` (its block
+// classifiers `newline_mask` and `word_mask`, and `nth_bit`, which finds a word start by rank).
+//
+// Each file in engines/ includes this one inside its engine's namespace and target region, so that
+// every function here is compiled for that engine's instructions and named apart from the other
+// engines' copies: nothing built for AVX2 can become the one copy of an inline function that the
+// linker keeps for everyone. So it includes nothing itself (line_engine.h brings what it uses, before
+// the region opens); functions of other headers that it calls are compiled for every processor,
+// and inlined here into the engine's code.
+#pragma once
+
+constexpr std::size_t block = word_rule::block_size;
+
+// Marks the newlines among the bytes [from, to) that have just arrived. Whole blocks are marked,
+// and scans read up to a block past any byte they look at, so the padding after `to` is zeroed
+// first: no decision ever rests on a byte that was never written.
+template <class Isa>
+void mark_newlines(Input& in, std::size_t from, std::size_t to) {
+  const std::size_t blocks_end = (to + block - 1) / block;
+  std::memset(in.bytes.get() + to, 0, padding);
+  for (std::size_t index = from / block; index < blocks_end; ++index) {
+    in.newline[index] = Isa::newline_mask(in.bytes.get() + index * block);
+  }
+}
+
+// Finds the wanted words of the line [pos, newline), 64 bytes at a time: a window in which no
+// wanted word starts costs one popcount. The scan stops at the last wanted word, since the words
+// after it cannot change the output.
+template <class Isa>
+[[gnu::always_inline]] inline void find_words(const LineScan& scan, std::size_t pos, std::size_t newline) {
+  std::size_t count = 0;
+  std::size_t index = 0;
+  std::uint64_t carry = 0;  // the byte before the window is a word byte
+  for (; pos < newline; pos += block) {
+    // Bytes past the newline are cut off; at least one byte is left.
+    const std::uint64_t bytes = Isa::word_mask(scan.bytes + pos) & bits::low(std::min(newline - pos, block));
+    const std::uint64_t starts = bits::word_starts(bytes, carry);
+    carry = bytes >> (block - 1);
+    const auto here = static_cast<std::size_t>(std::popcount(starts));
+    for (; scan.wanted[count] < index + here; ++count) {
+      const std::size_t offset = Isa::nth_bit(starts, scan.wanted[count] - index);
+      const auto length = static_cast<std::size_t>(std::countr_zero(~(bytes >> offset)));
+      std::size_t end = pos + offset + length;
+      // A word that reaches the end of the window may go on past it, up to the newline at most.
+      if (offset + length == block) {
+        std::uint64_t more;
+        while ((more = Isa::word_mask(scan.bytes + end)) == ~std::uint64_t{0}) end += block;
+        end += static_cast<std::size_t>(std::countr_zero(~more));
+      }
+      scan.found[count] = {pos + offset, end};
+      if (scan.wanted[count + 1] == no_column) return;
+    }
+    index += here;
+  }
+  lacks_words(scan, count);
+}
+
+// The word bytes among the first 64 of a line of `length` bytes; those past its end are cut off.
+template <class Isa>
+[[gnu::always_inline]] inline std::uint64_t first_window(const char* line, std::size_t length) {
+  return Isa::word_mask(line) & bits::low(std::min(length, block));
+}
+
+// The word of a window `bytes` that starts at the lowest bit of `starts`, found with masks rather
+// than conditions, which compilers may turn back into branches. Where `starts` is empty the line
+// lacks the word: it comes out empty at 0, and `reach` is 64. Otherwise `reach` is where it ends.
+struct WindowWord {
+  std::size_t offset;
+  std::size_t size;
+  std::size_t reach;
+};
+
+[[gnu::always_inline]] inline WindowWord window_word(std::uint64_t bytes, std::uint64_t starts) {
+  const std::size_t present = 0 - std::size_t{starts != 0};
+  const auto offset = static_cast<std::size_t>(std::countr_zero(starts)) & (block - 1);
+  const std::size_t size = static_cast<std::size_t>(std::countr_zero(~(bytes >> offset))) & present;
+  return {offset, size, ((offset + size) & present) | (block & ~present)};
+}
+
+// Finds the wanted words of the line [pos, newline) in its first 64 bytes alone, with no branch
+// on what the line holds: whether a short line has a column is as good as random, and a
+// mispredicted branch costs as much as the rest of the line. False when the window cannot tell,
+// as a wanted word lies or goes on past it. Right for any column, but meant for the first few:
+// each costs a step per column before it.
+template <class Isa>
+[[gnu::always_inline]] inline bool find_words_in_window(const LineScan& scan, std::size_t pos,
+                                                        std::size_t newline) {
+  const std::size_t length = newline - pos;
+  const std::uint64_t bytes = first_window<Isa>(scan.bytes + pos, length);
+  std::uint64_t starts = bits::word_starts(bytes, 0);  // the byte before a line is a newline
+  std::size_t index = 0;
+  std::size_t reach = 0;  // where the last wanted word ends, or 64 when the window lacks it
+  for (std::size_t count = 0; scan.wanted[count] != no_column; ++count) {
+    for (; index < scan.wanted[count]; ++index) starts &= starts - 1;
+    const WindowWord word = window_word(bytes, starts);
+    scan.found[count] = {pos + word.offset, pos + word.offset + word.size};
+    reach = word.reach;
+  }
+  // A line that ends in the window is settled, and so is one whose last wanted word ends in it.
+  return std::min(length, reach) < block;
+}
+
+// The same as find_words_in_window and put_words for a single column written once: the word is
+// written as soon as it is found. False, having written nothing, when the window cannot tell.
+template <class Isa>
+[[gnu::always_inline]] inline bool put_word_in_window(const char* line, std::size_t length,
+                                                      std::size_t column, char*& to) {
+  const std::uint64_t bytes = first_window<Isa>(line, length);
+  const WindowWord word = window_word(bytes, bits::clear_lowest(bits::word_starts(bytes, 0), column));
+  if (std::min(length, word.reach) >= block) return false;
+  to = put_word(to, line + word.offset, word.size);
+  *to++ = '\n';
+  return true;
+}
+
+// Where the walk over the newline bitmap stands: the next line starts at `begin`, and `pending`
+// holds the newlines of bitmap word `index` not yet walked past.
+struct Walk {
+  std::size_t begin;
+  std::size_t index;
+  std::uint64_t pending;
+};
+
+// Why the line loop stopped: at a line that reaches its limit, after an empty line, or at a line
+// whose first window cannot settle its words.
+enum class Stop { limit, empty_line, past_window };
+
+// Writes the lines whose newline lies before `limit` and whose words are settled by their first
+// window, and stops at the first other line, or just past an empty line. A newline is marked at
+// `limit` or after it, so the walk needs no other bound. The loop over lines is a function of its
+// own that makes no call, so that the rarer paths around it do not take the registers it needs: a
+// spilled variable here costs as much as the work.
+template <class Isa, Search search>
+[[gnu::noinline]] Stop pick_lines_before(const LineScan& scan, const std::uint64_t* newlines,
+                                         std::size_t limit, Walk& walk, char*& out) {
+  std::size_t begin = walk.begin;
+  std::size_t index = walk.index;
+  std::uint64_t pending = walk.pending;
+  char* to = out;
+  const std::size_t column = scan.wanted[0];
+  Stop stop;
+  for (;;) {
+    // Whether the next line ends in this bitmap word or the next is as good as random where lines
+    // are short, so that step is taken with masks; the bitmap has a word to spare past its end.
+    const std::uint64_t step = 0 - std::uint64_t{pending == 0};
+    pending = (pending & ~step) | (newlines[index + 1] & step);
+    index += step & 1;
+    while (pending == 0) pending = newlines[++index];
+    const std::size_t newline = index * block + static_cast<std::size_t>(std::countr_zero(pending));
+    if (newline >= limit) {
+      stop = Stop::limit;
+      break;
+    }
+    if (newline == begin) {
+      begin = newline + 1;
+      pending &= pending - 1;
+      stop = Stop::empty_line;
+      break;
+    }
+    if constexpr (search == Search::one_column) {
+      if (!put_word_in_window<Isa>(scan.bytes + begin, newline - begin, column, to)) [[unlikely]] {
+        stop = Stop::past_window;
+        break;
+      }
+    } else if constexpr (search == Search::first_window) {
+      if (!find_words_in_window<Isa>(scan, begin, newline)) [[unlikely]] {
+        stop = Stop::past_window;
+        break;
+      }
+      to = put_words(scan, to);
+    } else {
+      find_words<Isa>(scan, begin, newline);
+      to = put_words(scan, to);
+    }
+    begin = newline + 1;
+    pending &= pending - 1;
+  }
+  walk = {begin, index, pending};
+  out = to;
+  return stop;
+}
+
+// Writes the complete lines that have arrived, walking the newline bitmap. True when an empty
+// line ended the run; `begin` is then just past it.
+template <class Isa>
+bool pick_lines(Input& in, const LineScan& scan, std::size_t columns, Output& out) {
+  const std::size_t from = std::max(in.begin, in.searched);
+  if (from >= in.end) return false;
+  // The bitmap word at `end` covers the zeroed bytes past it too; a newline is marked there
+  // until more bytes arrive and that word is marked again.
+  in.newline[in.end / block] |= std::uint64_t{1} << (in.end % block);
+  Walk walk{in.begin, from / block, in.newline[from / block] & (~std::uint64_t{0} << (from % block))};
+  char* to = out.bytes.get() + out.used;
+  // The room is reckoned for the worst case from where the walk starts, so a line at the limit
+  // may well fit in what is really left: it is measured again, and takes the careful path only
+  // if it still may not fit.
+  std::size_t limit = std::min(room_ends(walk.begin, columns, out.size - out.used), in.end);
+  const auto lines_before = scan.search == Search::one_column ? pick_lines_before<Isa, Search::one_column>
+                            : scan.search == Search::first_window
+                                ? pick_lines_before<Isa, Search::first_window>
+                                : pick_lines_before<Isa, Search::whole_line>;
+  for (;;) {
+    const Stop stop = lines_before(scan, in.newline.get(), limit, walk, to);
+    if (stop == Stop::empty_line) {
+      in.begin = walk.begin;
+      out.used = static_cast<std::size_t>(to - out.bytes.get());
+      return true;
+    }
+    const std::size_t newline = walk.index * block + static_cast<std::size_t>(std::countr_zero(walk.pending));
+    if (stop == Stop::past_window) {
+      find_words<Isa>(scan, walk.begin, newline);
+      to = put_words(scan, to);
+    } else if (newline >= in.end) {
+      in.begin = walk.begin;
+      in.searched = in.end;
+      out.used = static_cast<std::size_t>(to - out.bytes.get());
+      return false;
+    } else if (newline == walk.begin) {
+      in.begin = newline + 1;
+      out.used = static_cast<std::size_t>(to - out.bytes.get());
+      return true;
+    } else {
+      out.used = static_cast<std::size_t>(to - out.bytes.get());
+      limit = std::min(room_ends(walk.begin, columns, out.size - out.used), in.end);
+      if (newline < limit) continue;
+      find_words<Isa>(scan, walk.begin, newline);
+      put_words_carefully(scan, out);
+      to = out.bytes.get() + out.used;
+      limit = std::min(room_ends(newline + 1, columns, out.size - out.used), in.end);
+    }
+    walk.begin = newline + 1;
+    walk.pending &= walk.pending - 1;
+  }
+}
+
+// The end of the run of word bytes that starts at `pos`, or `to` if it reaches that far.
+template <class Isa>
+[[gnu::always_inline]] inline std::size_t word_end(const char* bytes, std::size_t pos, std::size_t to) {
+  for (;; pos += block) {
+    // The bytes past `to` are cut off: they may not have arrived, or even been written.
+    const std::size_t left = std::min(to - pos, block);
+    const std::uint64_t other = ~Isa::word_mask(bytes + pos) & bits::low(left);
+    if (other != 0) return pos + static_cast<std::size_t>(std::countr_zero(other));
+    if (left < block || pos + block == to) return to;
+  }
+}
+
+// Takes the piece [pos, to) of a long line, which holds no newline, keeping the bytes of the
+// wanted words. A window in which no wanted word starts costs one popcount, and once the last
+// wanted word is complete the rest of the line is not looked at.
+template <class Isa>
+void feed_long_line(LongLine& line, const Selection& selection, const char* bytes, std::size_t pos,
+                    std::size_t to) {
+  const std::size_t wanted_count = selection.wanted.size();
+  while (pos < to && line.count < wanted_count) {
+    if (line.capturing) {
+      const std::size_t end = word_end<Isa>(bytes, pos, to);
+      line.words[line.count].append(bytes + pos, end - pos);
+      if (end == to) return;
+      line.capturing = line.in_word = false;
+      ++line.count;
+      pos = end;
+      continue;
+    }
+    const std::size_t left = std::min(to - pos, block);
+    const std::uint64_t word = Isa::word_mask(bytes + pos) & bits::low(left);
+    const std::uint64_t starts = bits::word_starts(word, std::uint64_t{line.in_word});
+    const auto here = static_cast<std::size_t>(std::popcount(starts));
+    const std::size_t next = selection.wanted[line.count];
+    if (line.index + here <= next) {
+      line.index += here;
+      line.in_word = ((word >> (left - 1)) & 1) != 0;
+      pos += left;
+      continue;
+    }
+    pos += Isa::nth_bit(starts, next - line.index);
+    line.index = next + 1;
+    line.capturing = line.in_word = true;
+  }
+}
+
+// The engine these kernels make for `Isa`.
+template <class Isa>
+constexpr Engine engine(engines::Id id) {
+  return {id, mark_newlines<Isa>, pick_lines<Isa>, feed_long_line<Isa>};
+}

@@ -1,0 +1,72 @@
+// What the line loop reads for every line, gathered in one place: where the wanted words of the
+// current line were found, and how they are written out in argument order.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "output.h"
+#include "selection.h"
+
+namespace wordpick {
+
+// A word found in a line; a column the line lacks has an empty span.
+struct Span {
+  std::size_t begin;
+  std::size_t end;
+};
+
+// How the line loop looks at a line first; a line that this does not settle is searched in full.
+enum class Search {
+  whole_line,    // 64 bytes at a time up to its last wanted word
+  first_window,  // its first 64 bytes, with masks rather than branches, for the first few columns
+  one_column,    // the same for one column written once, as in `wordpick 2`, with no table of
+                 // spans between finding the word and writing it
+};
+
+// Lines are looked at window first when every wanted word is among their first four: most lines
+// then have them in their first window, whereas for words further on that look is mostly wasted.
+Search first_search(const Selection& selection);
+
+struct LineScan {
+  const char* bytes;
+  const std::size_t* wanted;    // ends with no_column, which no line reaches
+  const std::size_t* slot;      // a column that selects nothing has the place of the last span,
+  const std::size_t* slot_end;  // which stays empty
+  Span* found;                  // one span per wanted word, and that last one
+  Search search;
+};
+
+// The storage behind a LineScan.
+struct LineWords {
+  std::vector<std::size_t> wanted;
+  std::vector<std::size_t> slot;
+  std::vector<Span> found;
+};
+
+LineWords line_words(const Selection& selection);
+
+// The scan of lines in `bytes`, over `words`, which outlive it.
+LineScan line_scan(LineWords& words, const char* bytes, const Selection& selection);
+
+// Fills the spans of the wanted words from `count` on, which the line lacks.
+inline void lacks_words(const LineScan& scan, std::size_t count) {
+  for (; scan.wanted[count] != no_column; ++count) scan.found[count] = {0, 0};
+}
+
+// Writes the selected words of a line, each followed by a space, then a newline, into an output
+// buffer known to have room; returns the end of what it wrote. A lacking column copies 16 bytes
+// that the end does not move past, rather than deciding a branch that is as good as random.
+[[gnu::always_inline]] inline char* put_words(const LineScan& scan, char* to) {
+  for (const std::size_t* slot = scan.slot; slot != scan.slot_end; ++slot) {
+    const Span span = scan.found[*slot];
+    to = put_word(to, scan.bytes + span.begin, span.end - span.begin);
+  }
+  *to++ = '\n';
+  return to;
+}
+
+// The same through the checked path: near the end of the output buffer, or for a long line.
+void put_words_carefully(const LineScan& scan, Output& out);
+
+}  // namespace wordpick

@@ -1,0 +1,29 @@
+// A line longer than half the input buffer is taken in pieces as they arrive, and only its wanted
+// words are kept: memory grows with the words the output needs, not with the line. The engines
+// feed it (line_kernels.h); this is its state, and the writing of it once its end has come.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "held_bytes.h"
+#include "output.h"
+#include "selection.h"
+
+namespace wordpick {
+
+struct LongLine {
+  bool active = false;
+  bool in_word = false;          // the last byte taken is a word byte
+  bool capturing = false;        // and it belongs to wanted word `count`, which goes on
+  std::size_t index = 0;         // how many words have started
+  std::size_t count = 0;         // how many wanted words are complete
+  std::vector<HeldBytes> words;  // by place in Selection::wanted
+};
+
+LongLine long_line_for(const Selection& selection);
+
+// Writes a long line's selected words once its end has arrived, and makes ready for the next one.
+void put_long_line(LongLine& line, const Selection& selection, Output& out);
+
+}  // namespace wordpick

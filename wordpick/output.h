@@ -1,0 +1,55 @@
+// The output buffer. The line loop writes lines straight into it while the room check says they
+// fit, and through put() near its end; it goes out in one write per block read, always before
+// the next read, so that no line's output waits on input that may not come.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+namespace wordpick {
+
+struct Output {
+  int fd;
+  std::unique_ptr<char[]> bytes;
+  std::size_t size;
+  std::size_t used;
+};
+
+// Writes what the buffer holds; a write error ends the program.
+void flush(Output& out);
+void put(Output& out, const char* data, std::size_t size);
+void put(Output& out, char c);
+
+// Words are copied in pieces of this many bytes, which may reach past the word's end.
+inline constexpr std::size_t short_word = 16;
+
+// Where the lines from `begin` on stop being certain to fit in `room` bytes of output: the lines
+// whose newline lies before it do. Each column writes at most its line and a space, a line adds
+// its newline, and a copy may write `short_word` bytes past the end, so n bytes of input need at
+// most (columns + 1) * n + short_word bytes. Dividing, rather than multiplying, cannot overflow
+// where size_t has 32 bits.
+inline std::size_t room_ends(std::size_t begin, std::size_t columns, std::size_t room) {
+  return room > short_word ? begin + (room - short_word) / (columns + 1) : begin;
+}
+
+// Copies a word in 16-byte pieces: most words take one, and no call is made, so the line loop
+// keeps its state in registers. Up to 15 bytes past the word are read, from the input buffer's
+// padding at worst, and written, into room that the room check leaves.
+[[gnu::always_inline]] inline void copy_word(char* to, const char* from, std::size_t size) {
+  std::size_t done = 0;
+  do {
+    std::memcpy(to + done, from + done, short_word);
+    done += short_word;
+  } while (done < size);
+}
+
+// Writes a word and its space, or nothing for an empty word, without a branch on which; returns
+// the end of what it wrote.
+[[gnu::always_inline]] inline char* put_word(char* to, const char* word, std::size_t size) {
+  copy_word(to, word, size);
+  to[size] = ' ';
+  return to + size + std::size_t{size != 0};
+}
+
+}  // namespace wordpick

@@ -1,0 +1,26 @@
+// The choice among the counter's engines: every engine this build has, fastest first.
+#include "count_engine.h"
+
+namespace wordtally {
+
+std::span<const Engine> all_engines() {
+  static const Engine built[] = {
+#if defined(WORDTOOLS_X86)
+    avx2_engine,
+    sse2_engine,
+#endif
+#if defined(WORDTOOLS_NEON)
+    neon_engine,
+#endif
+    portable_engine,
+    plain_engine,
+  };
+  return built;
+}
+
+const Engine& fastest_engine() {
+  static const Engine& fastest = engines::fastest(all_engines());
+  return fastest;
+}
+
+}  // namespace wordtally
