@@ -439,7 +439,11 @@ TEST(Wordpick, GrowsItsInputPipeAndStillAnswersEachLine) {
   Session s({wordpick, "2"});
   s.send("a b\n");
   EXPECT_EQ(s.receive(3), "b \n");
+#if defined(WORDTOOLS_POSIX_ONLY)
+  EXPECT_LT(fcntl(s.to, F_GETPIPE_SZ), 1 << 20);  // built as for systems whose pipes keep their size
+#else
   EXPECT_EQ(fcntl(s.to, F_GETPIPE_SZ), 1 << 20);
+#endif
   s.send("c d\n");
   EXPECT_EQ(s.receive(3), "d \n");
 }
