@@ -281,6 +281,6 @@ void feed_long_line(LongLine& line, const Selection& selection, const char* byte
 
 // The engine these kernels make for `Isa`.
 template <class Isa>
-constexpr Engine engine(engines::Id id) {
+constexpr Engine engine(engines::Id id) noexcept {
   return {id, mark_newlines<Isa>, pick_lines<Isa>, feed_long_line<Isa>};
 }

@@ -38,6 +38,6 @@ void count_chunk(Tally& tally, const char* chunk, std::size_t size) {
 
 // The engine this kernel makes for `Isa`.
 template <class Isa>
-constexpr Engine engine(engines::Id id) {
+constexpr Engine engine(engines::Id id) noexcept {
   return {id, count_chunk<Isa>};
 }
