@@ -25,15 +25,15 @@ if ((${#missing[@]})); then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# The release build, and for comparison the same sources held to the portable scan, to the
-# byte-at-a-time scan, and built without hardening.
+# The release build, and for comparison the same sources held to the portable engine, to the
+# plain one, and built without hardening.
 build() {  # folder, extra CMake arguments
   cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "${@:2}" >/dev/null
   cmake --build "$1" -j2 >/dev/null
 }
 build build-bench -DWORDTOOLS_BENCHMARKS=ON
-build build-bench-portable -DWORDTOOLS_SCAN=portable
-build build-bench-plain -DWORDTOOLS_SCAN=plain
+build build-bench-portable -DWORDTOOLS_ENGINE=portable
+build build-bench-plain -DWORDTOOLS_ENGINE=plain
 build build-bench-unhardened -DWORDTOOLS_HARDEN=OFF
 wordpick=$PWD/build-bench/wordpick
 wordtally=$PWD/build-bench/wordtally
@@ -144,8 +144,8 @@ compare "start-up, one line" "<=1.0" "$wordpick 3 1 < $one > /dev/null" "cut -d'
   "$startup_runs" pinned
 compare "start-up, one line" "<=1.0" "$wordtally < $one > /dev/null" "wc -w < $one > /dev/null" 23 "$startup_runs" \
   pinned
-from_file "portable scan" ">=3" "$PWD/build-bench-portable/wordpick 3 1" "$PWD/build-bench-plain/wordpick 3 1" "$x1"
-from_file "portable scan" ">=3" "$PWD/build-bench-portable/wordtally" "$PWD/build-bench-plain/wordtally" "$long"
+from_file "portable engine" ">=3" "$PWD/build-bench-portable/wordpick 3 1" "$PWD/build-bench-plain/wordpick 3 1" "$x1"
+from_file "portable engine" ">=3" "$PWD/build-bench-portable/wordtally" "$PWD/build-bench-plain/wordtally" "$long"
 from_file "hardening" "<=1.05" "$wordpick 3 1" "$PWD/build-bench-unhardened/wordpick 3 1" "$x1"
 
 # Scaling: the same command on four times the input.

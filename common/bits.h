@@ -16,6 +16,10 @@ namespace bits {
 // The `count` lowest bits set, for a count from 1 to 64.
 constexpr std::uint64_t low(std::size_t count) { return ~std::uint64_t{0} >> (64 - count); }
 
+// The bits below bit `position`, and those at it and above, for a position from 0 to 63.
+constexpr std::uint64_t below(std::size_t position) { return (std::uint64_t{1} << position) - 1; }
+constexpr std::uint64_t at_or_above(std::size_t position) { return ~std::uint64_t{0} << position; }
+
 // The first byte of each run of word bytes in `word`; `carry` is 1 when the byte before the
 // block is a word byte, so that a run going on from there does not start again.
 constexpr std::uint64_t word_starts(std::uint64_t word, std::uint64_t carry) {

@@ -1,3 +1,4 @@
+// Processor detection with cpuid, read once per run (see cpu.h).
 #include "cpu.h"
 
 #include <cstdint>

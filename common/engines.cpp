@@ -1,12 +1,13 @@
+// Whether this processor runs an engine: the check against the target strings of engines.h.
 #include "engines.h"
 
 namespace engines {
 
 bool runs_here(Id id) {
   // A build for measuring holds the programs to the portable or the plain engine.
-#if defined(WORDTOOLS_SCAN_PLAIN)
+#if defined(WORDTOOLS_ENGINE_PLAIN)
   if (id != Id::plain) return false;
-#elif defined(WORDTOOLS_SCAN_PORTABLE)
+#elif defined(WORDTOOLS_ENGINE_PORTABLE)
   if (id != Id::plain && id != Id::portable) return false;
 #endif
   const unsigned wanted = needs(id);

@@ -1,3 +1,4 @@
+// The Linux calls and their POSIX fallback behind platform.h; WORDTOOLS_LINUX picks which.
 #include "platform.h"
 
 #include <fcntl.h>

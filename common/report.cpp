@@ -1,3 +1,4 @@
+// The one error report of both programs (see report.h).
 #include "report.h"
 
 #include <unistd.h>

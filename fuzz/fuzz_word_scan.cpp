@@ -1,6 +1,6 @@
 // The word scan against a plain model: split_string and both programs' GetNumWords, on random
 // bytes and random delimiter sets, the empty set included; and the block classifiers against
-// their byte-at-a-time twins.
+// the plain ones.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (GetNumWords(text, c_delims.c_str()) != static_cast<int>(model_split(text, c_delims).size()))
     std::abort();
 
-  // Every classifier against the byte-at-a-time one, on each block of the padded text.
+  // Every classifier against the plain one, on each block of the padded text.
   static const auto all = classifiers();
   std::string padded = text + std::string(word_rule::block_size, 'x');
   for (std::size_t pos = 0; pos < text.size(); pos += 13) {

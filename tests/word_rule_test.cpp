@@ -40,7 +40,7 @@ TEST(WordRule, ClassifiersMarkEveryByteValue) {
   }
 }
 
-TEST(WordRule, FastClassifiersMatchTheScalarOnes) {
+TEST(WordRule, FastClassifiersMatchThePlainOnes) {
   std::mt19937 rng(7);
   const auto all = classifiers();
   for (int round = 0; round < 20000; ++round) {

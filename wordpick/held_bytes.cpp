@@ -1,3 +1,4 @@
+// Growing a long line's held bytes: on the heap while small, then in a mapping of their own.
 #include "held_bytes.h"
 
 #include <algorithm>

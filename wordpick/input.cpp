@@ -1,9 +1,11 @@
+// Making the input buffer and its bitmap, and finding the next newline outside the line loop.
 #include "input.h"
 
 #include <algorithm>
 #include <bit>
 #include <utility>
 
+#include "bits.h"
 #include "fdio.h"
 
 namespace wordpick {
@@ -20,7 +22,7 @@ Input make_input(std::size_t capacity) {
 
 std::size_t first_newline(const Input& in) {
   std::size_t index = in.begin / block_size;
-  std::uint64_t pending = in.newline[index] & (~std::uint64_t{0} << (in.begin % block_size));
+  std::uint64_t pending = in.newline[index] & bits::at_or_above(in.begin % block_size);
   while (pending == 0) {
     if (++index * block_size >= in.end) return in.end;
     pending = in.newline[index];

@@ -189,7 +189,7 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t columns, Output& ou
   // The bitmap word at `end` covers the zeroed bytes past it too; a newline is marked there
   // until more bytes arrive and that word is marked again.
   in.newline[in.end / block] |= std::uint64_t{1} << (in.end % block);
-  Walk walk{in.begin, from / block, in.newline[from / block] & (~std::uint64_t{0} << (from % block))};
+  Walk walk{in.begin, from / block, in.newline[from / block] & bits::at_or_above(from % block)};
   char* to = out.bytes.get() + out.used;
   // The room is reckoned for the worst case from where the walk starts, so a line at the limit
   // may well fit in what is really left: it is measured again, and takes the careful path only

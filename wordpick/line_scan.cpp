@@ -1,3 +1,4 @@
+// Setting up the per-line scan from the selection, and writing a line through the checked path.
 #include "line_scan.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writing a long line once its end has arrived (see long_line.h).
 #include "long_line.h"
 
 namespace wordpick {

@@ -1,3 +1,4 @@
+// The string helpers: the word scan of split_string and GetNumWords, and InString.
 #include "mystrings.h"
 
 #include <climits>

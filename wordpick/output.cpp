@@ -1,3 +1,4 @@
+// Writing the output buffer out, and putting bytes into it through the checked path.
 #include "output.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The driver: read a block, let the engine write its complete lines, go on with a long line.
 #include "pick.h"
 
 #include <cerrno>

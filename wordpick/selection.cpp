@@ -1,3 +1,4 @@
+// Turning the column arguments into the selection the line loop uses.
 #include "selection.h"
 
 #include <algorithm>

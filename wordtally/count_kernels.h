@@ -8,10 +8,10 @@
 [[gnu::always_inline]] inline void count_block(Tally& tally, std::uint64_t newline, std::uint64_t word,
                                                std::size_t offset) {
   if (newline != 0) {
-    const int first = std::countr_zero(newline);
-    word &= (std::uint64_t{1} << first) - 1;
+    const auto first = static_cast<std::size_t>(std::countr_zero(newline));
+    word &= bits::below(first);
     tally.line_ended = true;
-    tally.used = offset + static_cast<std::size_t>(first) + 1;
+    tally.used = offset + first + 1;
   }
   tally.words +=
       static_cast<std::uint64_t>(std::popcount(bits::word_starts(word, std::uint64_t{tally.in_word})));

@@ -1,3 +1,4 @@
+// The counter's driver: reads until the first newline, handing each chunk to the engine.
 #include "tally.h"
 
 #include <cerrno>
