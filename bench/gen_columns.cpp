@@ -2,6 +2,11 @@
 //   gen_columns lines N     N lines of 5 to 15 words from a 5,000-word vocabulary, single spaces
 //   gen_columns crlf N      the same, with CRLF line ends
 //   gen_columns narrow N    N lines of 1 to 3 words of 1 to 6 bytes
+//   gen_columns pairs N     N lines of always two words of 1 to 9 letters
+//   gen_columns few N       N lines of 1 to 3 words of 1 to 9 letters, with another seed
+//   gen_columns tabbed N    N lines of a word, a tab and a number up to 999999
+//   gen_columns keyed N     N lines of a 2 to 8 letter word, a space and a number
+//   gen_columns table N     N lines of 60,000 words of 1 to 8 letters, as wide data tables have
 //   gen_columns wide N      N lines of 30 numbers
 //   gen_columns aligned N   N lines laid out like `ps aux`: padded columns, runs of spaces
 //   gen_columns line BYTES  one line of short words, about BYTES long, no newline until the end
@@ -42,17 +47,22 @@ std::vector<std::string> vocabulary(std::uint64_t& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  static const char* const shapes[] = {"lines", "crlf", "narrow", "wide", "aligned", "line", "word"};
+  static const char* const shapes[] = {"lines", "crlf",  "narrow", "wide",   "aligned", "line",
+                                       "word",  "pairs", "few",    "tabbed", "keyed",   "table"};
   const bool known = argc == 3 && std::any_of(std::begin(shapes), std::end(shapes), [&](const char* shape) {
                        return std::strcmp(argv[1], shape) == 0;
                      });
   if (!known) {
-    std::fputs("usage: gen_columns lines|crlf|narrow|wide|aligned COUNT | line|word BYTES\n", stderr);
+    std::fputs(
+        "usage: gen_columns lines|crlf|narrow|pairs|few|tabbed|keyed|wide|aligned|table COUNT | line|word "
+        "BYTES\n",
+        stderr);
     return 2;
   }
   const std::string shape = argv[1];
   const std::uint64_t amount = std::strtoull(argv[2], nullptr, 10);
-  std::uint64_t state = 20261213;
+  // Each narrow shape has a seed of its own, so that no one file is what the code is tuned to.
+  std::uint64_t state = shape == "few" ? 7 : shape == "tabbed" ? 11 : shape == "keyed" ? 13 : 20261213;
   const auto words = vocabulary(state);
   std::string out;
   const auto drain = [&out](bool force) {
@@ -60,6 +70,11 @@ int main(int argc, char** argv) {
       std::fwrite(out.data(), 1, out.size(), stdout);
       out.clear();
     }
+  };
+  const auto letters = [&state](std::uint64_t low, std::uint64_t high) {
+    std::string word(between(state, low, high), ' ');
+    for (auto& c : word) c = static_cast<char>('a' + between(state, 0, 25));
+    return word;
   };
   const auto pad = [&out](const std::string& text, std::size_t width, bool left) {
     const std::string fill(text.size() < width ? width - text.size() : 0, ' ');
@@ -85,7 +100,21 @@ int main(int argc, char** argv) {
     out = " c\n";
   } else {
     for (std::uint64_t line = 0; line < amount; ++line) {
-      if (shape == "narrow") {
+      if (shape == "pairs" || shape == "few") {
+        for (std::uint64_t i = 0, count = shape == "pairs" ? 2 : between(state, 1, 3); i < count; ++i) {
+          if (i > 0) out += ' ';
+          out += letters(1, 9);
+        }
+      } else if (shape == "tabbed") {
+        out += letters(1, 9) + '\t' + std::to_string(between(state, 0, 999999));
+      } else if (shape == "keyed") {
+        out += letters(2, 8) + ' ' + std::to_string(between(state, 0, 99999));
+      } else if (shape == "table") {
+        for (int i = 0; i < 60000; ++i) {
+          if (i > 0) out += ' ';
+          out += letters(1, 8);
+        }
+      } else if (shape == "narrow") {
         for (std::uint64_t i = 0, count = between(state, 1, 3); i < count; ++i) {
           if (i > 0) out += ' ';
           out += words[between(state, 0, words.size() - 1)].substr(0, 6);

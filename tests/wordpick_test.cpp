@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,6 +128,49 @@ TEST(PickColumns, MatchesTheSplitStringModelOnGeneratedText) {
           << engines::name(engine.id) << ", round " << round << ", tiny buffers";
     }
   }
+}
+
+// Many columns are written by the runs of arguments whose words lie in order: ascending,
+// descending, repeated, mixed, and with columns that select nothing.
+TEST(PickColumns, ManyColumnsInAnyOrder) {
+  std::mt19937 rng(9);
+  std::uniform_int_distribution<std::size_t> count(5, 60), column(0, 30), order(0, 4);
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::size_t> columns(count(rng));
+    for (std::size_t i = 0; i < columns.size(); ++i) columns[i] = i;
+    switch (order(rng)) {
+      case 0:
+        std::reverse(columns.begin(), columns.end());
+        break;
+      case 1:
+        std::shuffle(columns.begin(), columns.end(), rng);
+        break;
+      case 2:
+        for (auto& c : columns) c = column(rng) % 3;  // few words, named many times
+        break;
+      case 3:
+        for (auto& c : columns) c = column(rng) == 0 ? no_column : column(rng);
+        break;
+      default:
+        break;
+    }
+    const std::string input = random_text(rng, 3000, true);
+    const std::string expected = pick_model(input, columns);
+    const wordpick::BufferSizes tiny{64 * (1 + column(rng) % 3), 1 + column(rng) * 5};
+    for (const auto& engine : engines_here) {
+      ASSERT_EQ(pick(input, columns, engine).output, expected)
+          << engines::name(engine.id) << ", round " << round;
+      ASSERT_EQ(pick(input, columns, engine, tiny).output, expected)
+          << engines::name(engine.id) << ", round " << round << ", tiny buffers";
+    }
+  }
+}
+
+TEST(MakeSelection, MostRepeatsBoundsTheOutputOfALine) {
+  EXPECT_EQ(wordpick::most_repeats(wordpick::make_selection({})), 0u);
+  EXPECT_EQ(wordpick::most_repeats(wordpick::make_selection({no_column, no_column})), 0u);
+  EXPECT_EQ(wordpick::most_repeats(wordpick::make_selection({2, 0, 1})), 1u);
+  EXPECT_EQ(wordpick::most_repeats(wordpick::make_selection({0, 5, 0, 5, 0, no_column})), 3u);
 }
 
 TEST(PickColumns, LongLinesAndLongWordsCrossTheBufferEdge) {

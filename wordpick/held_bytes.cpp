@@ -32,13 +32,6 @@ HeldBytes& HeldBytes::operator=(HeldBytes&& other) noexcept {
   return *this;
 }
 
-void HeldBytes::append(const char* bytes, std::size_t size) {
-  if (size == 0) return;
-  if (size > capacity_ - size_) grow(size);
-  std::memcpy(bytes_ + size_, bytes, size);
-  size_ += size;
-}
-
 void HeldBytes::grow(std::size_t more) {
   if (more > SIZE_MAX - size_) throw std::bad_alloc();
   const std::size_t doubled = capacity_ <= SIZE_MAX / 2 ? 2 * capacity_ : SIZE_MAX;
@@ -55,6 +48,14 @@ void HeldBytes::grow(std::size_t more) {
   if (grown == nullptr) throw std::bad_alloc();
   bytes_ = static_cast<char*>(grown);
   capacity_ = capacity;
+}
+
+void HeldBytes::clear() {
+  if (capacity_ > mapped_size) {
+    release();
+  } else {
+    size_ = 0;
+  }
 }
 
 void HeldBytes::release() {

@@ -25,7 +25,8 @@ struct Engine {
   // Marks the newlines among the bytes [from, to) of the input that have just arrived.
   void (*mark_newlines)(Input& in, std::size_t from, std::size_t to);
   // Writes the complete lines that have arrived; true when an empty line ended the run.
-  bool (*pick_lines)(Input& in, const LineScan& scan, std::size_t columns, Output& out);
+  // `repeats` is the most times any column is named, which bounds a line's output.
+  bool (*pick_lines)(Input& in, const LineScan& scan, std::size_t repeats, Output& out);
   // Takes the piece [pos, to) of a long line, keeping its wanted words.
   void (*feed_long_line)(LongLine& line, const Selection& selection, const char* bytes, std::size_t pos,
                          std::size_t to);

@@ -23,11 +23,14 @@ void mark_newlines(Input& in, std::size_t from, std::size_t to) {
   }
 }
 
-// Finds the wanted words of the line [pos, newline), 64 bytes at a time: a window in which no
-// wanted word starts costs one popcount. The scan stops at the last wanted word, since the words
-// after it cannot change the output.
+// Finds the wanted words of the line [pos, newline), 64 bytes at a time, and returns how many of
+// them the line has: a window in which no wanted word starts costs one popcount, and each word
+// found is ranked among the starts left after the one before it. The scan stops at the last
+// wanted word, since the words after it cannot change the output. The spans of the words the
+// line lacks are left as they were.
 template <class Isa>
-[[gnu::always_inline]] inline void find_words(const LineScan& scan, std::size_t pos, std::size_t newline) {
+[[gnu::always_inline]] inline std::size_t find_words(const LineScan& scan, std::size_t pos,
+                                                     std::size_t newline) {
   std::size_t count = 0;
   std::size_t index = 0;
   std::uint64_t carry = 0;  // the byte before the window is a word byte
@@ -37,8 +40,12 @@ template <class Isa>
     const std::uint64_t starts = bits::word_starts(bytes, carry);
     carry = bytes >> (block - 1);
     const auto here = static_cast<std::size_t>(std::popcount(starts));
+    std::uint64_t left = starts;  // from the start of the last word found in this window on
+    std::size_t rank = index;     // the index of the word that starts at the lowest bit of `left`
     for (; scan.wanted[count] < index + here; ++count) {
-      const std::size_t offset = Isa::nth_bit(starts, scan.wanted[count] - index);
+      const std::size_t offset = Isa::nth_bit(left, scan.wanted[count] - rank);
+      left &= bits::at_or_above(offset);
+      rank = scan.wanted[count];
       const auto length = static_cast<std::size_t>(std::countr_zero(~(bytes >> offset)));
       std::size_t end = pos + offset + length;
       // A word that reaches the end of the window may go on past it, up to the newline at most.
@@ -48,11 +55,11 @@ template <class Isa>
         end += static_cast<std::size_t>(std::countr_zero(~more));
       }
       scan.found[count] = {pos + offset, end};
-      if (scan.wanted[count + 1] == no_column) return;
+      if (scan.wanted[count + 1] == no_column) return count + 1;
     }
     index += here;
   }
-  lacks_words(scan, count);
+  return count;
 }
 
 // The word bytes among the first 64 of a line of `length` bytes; those past its end are cut off.
@@ -168,9 +175,11 @@ template <class Isa, Search search>
         break;
       }
       to = put_words(scan, to);
-    } else {
-      find_words<Isa>(scan, begin, newline);
+    } else if constexpr (search == Search::whole_line) {
+      lacks_words(scan, find_words<Isa>(scan, begin, newline));
       to = put_words(scan, to);
+    } else {
+      to = put_found_words(scan, find_words<Isa>(scan, begin, newline), to);
     }
     begin = newline + 1;
     pending &= pending - 1;
@@ -183,7 +192,7 @@ template <class Isa, Search search>
 // Writes the complete lines that have arrived, walking the newline bitmap. True when an empty
 // line ended the run; `begin` is then just past it.
 template <class Isa>
-bool pick_lines(Input& in, const LineScan& scan, std::size_t columns, Output& out) {
+bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& out) {
   const std::size_t from = std::max(in.begin, in.searched);
   if (from >= in.end) return false;
   // The bitmap word at `end` covers the zeroed bytes past it too; a newline is marked there
@@ -194,11 +203,12 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t columns, Output& ou
   // The room is reckoned for the worst case from where the walk starts, so a line at the limit
   // may well fit in what is really left: it is measured again, and takes the careful path only
   // if it still may not fit.
-  std::size_t limit = std::min(room_ends(walk.begin, columns, out.size - out.used), in.end);
-  const auto lines_before = scan.search == Search::one_column ? pick_lines_before<Isa, Search::one_column>
-                            : scan.search == Search::first_window
-                                ? pick_lines_before<Isa, Search::first_window>
-                                : pick_lines_before<Isa, Search::whole_line>;
+  std::size_t limit = std::min(room_ends(walk.begin, repeats, out.size - out.used), in.end);
+  const auto lines_before =
+      scan.search == Search::one_column     ? pick_lines_before<Isa, Search::one_column>
+      : scan.search == Search::first_window ? pick_lines_before<Isa, Search::first_window>
+      : scan.search == Search::whole_line   ? pick_lines_before<Isa, Search::whole_line>
+                                            : pick_lines_before<Isa, Search::many_columns>;
   for (;;) {
     const Stop stop = lines_before(scan, in.newline.get(), limit, walk, to);
     if (stop == Stop::empty_line) {
@@ -208,7 +218,7 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t columns, Output& ou
     }
     const std::size_t newline = walk.index * block + static_cast<std::size_t>(std::countr_zero(walk.pending));
     if (stop == Stop::past_window) {
-      find_words<Isa>(scan, walk.begin, newline);
+      lacks_words(scan, find_words<Isa>(scan, walk.begin, newline));
       to = put_words(scan, to);
     } else if (newline >= in.end) {
       in.begin = walk.begin;
@@ -221,12 +231,11 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t columns, Output& ou
       return true;
     } else {
       out.used = static_cast<std::size_t>(to - out.bytes.get());
-      limit = std::min(room_ends(walk.begin, columns, out.size - out.used), in.end);
+      limit = std::min(room_ends(walk.begin, repeats, out.size - out.used), in.end);
       if (newline < limit) continue;
-      find_words<Isa>(scan, walk.begin, newline);
-      put_words_carefully(scan, out);
+      put_words_carefully(scan, find_words<Isa>(scan, walk.begin, newline), out);
       to = out.bytes.get() + out.used;
-      limit = std::min(room_ends(newline + 1, columns, out.size - out.used), in.end);
+      limit = std::min(room_ends(newline + 1, repeats, out.size - out.used), in.end);
     }
     walk.begin = newline + 1;
     walk.pending &= walk.pending - 1;
@@ -246,8 +255,9 @@ template <class Isa>
 }
 
 // Takes the piece [pos, to) of a long line, which holds no newline, keeping the bytes of the
-// wanted words. A window in which no wanted word starts costs one popcount, and once the last
-// wanted word is complete the rest of the line is not looked at.
+// wanted words. A window in which no wanted word starts costs one popcount, the wanted words
+// that start and end in a window are taken from its one mask, and once the last wanted word is
+// complete the rest of the line is not looked at.
 template <class Isa>
 void feed_long_line(LongLine& line, const Selection& selection, const char* bytes, std::size_t pos,
                     std::size_t to) {
@@ -255,10 +265,10 @@ void feed_long_line(LongLine& line, const Selection& selection, const char* byte
   while (pos < to && line.count < wanted_count) {
     if (line.capturing) {
       const std::size_t end = word_end<Isa>(bytes, pos, to);
-      line.words[line.count].append(bytes + pos, end - pos);
+      hold(line, bytes + pos, end - pos);
       if (end == to) return;
       line.capturing = line.in_word = false;
-      ++line.count;
+      held_word_ends(line);
       pos = end;
       continue;
     }
@@ -266,16 +276,51 @@ void feed_long_line(LongLine& line, const Selection& selection, const char* byte
     const std::uint64_t word = Isa::word_mask(bytes + pos) & bits::low(left);
     const std::uint64_t starts = bits::word_starts(word, std::uint64_t{line.in_word});
     const auto here = static_cast<std::size_t>(std::popcount(starts));
-    const std::size_t next = selection.wanted[line.count];
-    if (line.index + here <= next) {
-      line.index += here;
+    const std::size_t first = line.index;  // the index of the first word that starts here
+    std::size_t next = selection.wanted[line.count];
+    if (next >= first + here) {
+      line.index = first + here;
       line.in_word = ((word >> (left - 1)) & 1) != 0;
       pos += left;
       continue;
     }
-    pos += Isa::nth_bit(starts, next - line.index);
-    line.index = next + 1;
-    line.capturing = line.in_word = true;
+    // The words that start and end in the window are copied in 16-byte pieces into room made
+    // for all of them at once; the loop keeps its state in locals, which the copies cannot touch.
+    char* const store = line.words.reserve(left);
+    const std::size_t held = line.words.size();
+    const std::size_t* const wanted = selection.wanted.data();
+    std::size_t* const ends = line.end.data();
+    std::size_t count = line.count;
+    std::size_t taken = 0;
+    std::uint64_t left_starts = starts;  // from the start of the last word taken here on
+    std::size_t rank = first;            // the index of the word at the lowest bit of left_starts
+    for (;;) {
+      const std::size_t offset = Isa::nth_bit(left_starts, next - rank);
+      left_starts &= bits::at_or_above(offset);
+      rank = next;
+      const auto length = static_cast<std::size_t>(std::countr_zero(~(word >> offset)));
+      if (offset + length == left) {  // the word reaches the end of the window, and may go on
+        line.index = next + 1;
+        line.capturing = line.in_word = true;
+        break;
+      }
+      copy_word(store + taken, bytes + pos + offset, length);
+      taken += length;
+      ends[count++] = held + taken;
+      if (count == wanted_count) break;
+      next = wanted[count];
+      if (next >= first + here) break;
+    }
+    line.words.commit(taken);
+    line.count = count;
+    if (count == wanted_count) return;
+    if (line.capturing) {
+      pos += static_cast<std::size_t>(std::countr_zero(left_starts));
+    } else {
+      line.index = first + here;
+      line.in_word = ((word >> (left - 1)) & 1) != 0;
+      pos += left;
+    }
   }
 }
 

@@ -7,16 +7,30 @@ namespace wordpick {
 
 Search first_search(const Selection& selection) {
   constexpr std::size_t few_columns = 4;
+  if (selection.slot.size() > few_columns) return Search::many_columns;
   if (!selection.wanted.empty() && selection.wanted.back() >= few_columns) return Search::whole_line;
   return selection.wanted.size() == 1 && selection.slot.size() == 1 ? Search::one_column
                                                                     : Search::first_window;
 }
 
 LineWords line_words(const Selection& selection) {
-  LineWords words{selection.wanted, selection.slot,
-                  std::vector<Span>(selection.wanted.size() + 1, Span{0, 0})};
+  LineWords words{
+      selection.wanted, selection.slot, std::vector<Span>(selection.wanted.size() + 1, Span{0, 0}), {}};
   words.wanted.push_back(no_column);
   for (std::size_t& slot : words.slot) slot = std::min(slot, selection.wanted.size());
+  // Each run goes on as long as the places keep going one way; equal places go either way.
+  const std::vector<std::size_t>& slot = words.slot;
+  for (std::size_t begin = 0, end = 0; begin < slot.size(); begin = end) {
+    bool ascending = true, descending = true;
+    for (end = begin + 1; end < slot.size(); ++end) {
+      const bool up = ascending && slot[end] >= slot[end - 1];
+      const bool down = descending && slot[end] <= slot[end - 1];
+      if (!up && !down) break;
+      ascending = up;
+      descending = down;
+    }
+    words.runs.push_back({begin, end, ascending});
+  }
   return words;
 }
 
@@ -26,17 +40,16 @@ LineScan line_scan(LineWords& words, const char* bytes, const Selection& selecti
           words.slot.data(),
           words.slot.data() + words.slot.size(),
           words.found.data(),
+          words.runs.data(),
+          words.runs.data() + words.runs.size(),
           first_search(selection)};
 }
 
-[[gnu::noinline]] void put_words_carefully(const LineScan& scan, Output& out) {
-  for (const std::size_t* slot = scan.slot; slot != scan.slot_end; ++slot) {
-    const Span span = scan.found[*slot];
-    if (span.end != span.begin) {
-      put(out, scan.bytes + span.begin, span.end - span.begin);
-      put(out, ' ');
-    }
-  }
+[[gnu::noinline]] void put_words_carefully(const LineScan& scan, std::size_t count, Output& out) {
+  for_found_words(scan, count, [&scan, &out](Span span) {
+    put(out, scan.bytes + span.begin, span.end - span.begin);
+    put(out, ' ');
+  });
   put(out, '\n');
 }
 

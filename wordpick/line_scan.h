@@ -2,6 +2,7 @@
 // current line were found, and how they are written out in argument order.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -22,6 +23,16 @@ enum class Search {
   first_window,  // its first 64 bytes, with masks rather than branches, for the first few columns
   one_column,    // the same for one column written once, as in `wordpick 2`, with no table of
                  // spans between finding the word and writing it
+  many_columns,  // as whole_line, but writing looks only at the columns the line has
+};
+
+// A stretch of the column arguments whose words lie in ascending (or descending) order in every
+// line: the columns of it that a line has are a prefix of it (or a suffix), so a line costs by
+// the columns it has, not by the arguments.
+struct SlotRun {
+  std::size_t begin;
+  std::size_t end;
+  bool ascending;
 };
 
 // Lines are looked at window first when every wanted word is among their first four: most lines
@@ -34,6 +45,8 @@ struct LineScan {
   const std::size_t* slot;      // a column that selects nothing has the place of the last span,
   const std::size_t* slot_end;  // which stays empty
   Span* found;                  // one span per wanted word, and that last one
+  const SlotRun* runs;
+  const SlotRun* runs_end;
   Search search;
 };
 
@@ -42,6 +55,7 @@ struct LineWords {
   std::vector<std::size_t> wanted;
   std::vector<std::size_t> slot;
   std::vector<Span> found;
+  std::vector<SlotRun> runs;
 };
 
 LineWords line_words(const Selection& selection);
@@ -66,7 +80,32 @@ inline void lacks_words(const LineScan& scan, std::size_t count) {
   return to;
 }
 
-// The same through the checked path: near the end of the output buffer, or for a long line.
-void put_words_carefully(const LineScan& scan, Output& out);
+// Calls `use(span)` for each column argument in turn whose word is among the first `count` wanted
+// words, which the line has: a prefix of each ascending run and a suffix of each descending one.
+template <class Use>
+[[gnu::always_inline]] inline void for_found_words(const LineScan& scan, std::size_t count, Use use) {
+  for (const SlotRun* run = scan.runs; run != scan.runs_end; ++run) {
+    const std::size_t* slot = scan.slot + run->begin;
+    const std::size_t* end = scan.slot + run->end;
+    if (run->ascending) {
+      for (; slot != end && *slot < count; ++slot) use(scan.found[*slot]);
+    } else {
+      slot = std::partition_point(slot, end, [count](std::size_t place) { return place >= count; });
+      for (; slot != end; ++slot) use(scan.found[*slot]);
+    }
+  }
+}
+
+// Writes the columns of a line whose words are the first `count` wanted ones, as put_words does.
+[[gnu::always_inline]] inline char* put_found_words(const LineScan& scan, std::size_t count, char* to) {
+  for_found_words(scan, count, [&to, &scan](Span span) {
+    to = put_word(to, scan.bytes + span.begin, span.end - span.begin);
+  });
+  *to++ = '\n';
+  return to;
+}
+
+// The same through the checked path, near the end of the output buffer.
+void put_words_carefully(const LineScan& scan, std::size_t count, Output& out);
 
 }  // namespace wordpick

@@ -18,8 +18,16 @@ struct LongLine {
   bool capturing = false;        // and it belongs to wanted word `count`, which goes on
   std::size_t index = 0;         // how many words have started
   std::size_t count = 0;         // how many wanted words are complete
-  std::vector<HeldBytes> words;  // by place in Selection::wanted
+  HeldBytes words;               // the wanted words taken so far, one after another, in one store
+                                 // that the next long line reuses
+  std::vector<std::size_t> end;  // where each complete one ends in it, by place in Selection::wanted
 };
+
+// Takes the bytes of wanted word `line.count`, which goes on.
+inline void hold(LongLine& line, const char* bytes, std::size_t size) { line.words.append(bytes, size); }
+
+// Wanted word `line.count` is complete.
+inline void held_word_ends(LongLine& line) { line.end[line.count++] = line.words.size(); }
 
 LongLine long_line_for(const Selection& selection);
 

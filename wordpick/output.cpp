@@ -15,21 +15,14 @@ void flush(Output& out) {
   out.used = 0;
 }
 
-void put(Output& out, const char* data, std::size_t size) {
-  if (size > out.size - out.used) {
-    flush(out);
-    if (size >= out.size) {
-      if (!fdio::write_all(out.fd, data, size)) fail(exit_failure, "wordpick: write error", errno);
-      return;
-    }
+void put_past_room(Output& out, const char* data, std::size_t size) {
+  flush(out);
+  if (size >= out.size) {
+    if (!fdio::write_all(out.fd, data, size)) fail(exit_failure, "wordpick: write error", errno);
+    return;
   }
-  std::memcpy(out.bytes.get() + out.used, data, size);
-  out.used += size;
-}
-
-void put(Output& out, char c) {
-  if (out.used == out.size) flush(out);
-  out.bytes[out.used++] = c;
+  std::memcpy(out.bytes.get(), data, size);
+  out.used = size;
 }
 
 }  // namespace wordpick

@@ -18,19 +18,32 @@ struct Output {
 
 // Writes what the buffer holds; a write error ends the program.
 void flush(Output& out);
-void put(Output& out, const char* data, std::size_t size);
-void put(Output& out, char c);
+
+// Puts bytes that may not fit: flushes first, and writes them directly if the buffer is too small.
+void put_past_room(Output& out, const char* data, std::size_t size);
+
+inline void put(Output& out, const char* data, std::size_t size) {
+  if (size > out.size - out.used) return put_past_room(out, data, size);
+  std::memcpy(out.bytes.get() + out.used, data, size);
+  out.used += size;
+}
+
+inline void put(Output& out, char c) {
+  if (out.used == out.size) flush(out);
+  out.bytes[out.used++] = c;
+}
 
 // Words are copied in pieces of this many bytes, which may reach past the word's end.
 inline constexpr std::size_t short_word = 16;
 
 // Where the lines from `begin` on stop being certain to fit in `room` bytes of output: the lines
-// whose newline lies before it do. Each column writes at most its line and a space, a line adds
-// its newline, and a copy may write `short_word` bytes past the end, so n bytes of input need at
-// most (columns + 1) * n + short_word bytes. Dividing, rather than multiplying, cannot overflow
-// where size_t has 32 bits.
-inline std::size_t room_ends(std::size_t begin, std::size_t columns, std::size_t room) {
-  return room > short_word ? begin + (room - short_word) / (columns + 1) : begin;
+// whose newline lies before it do. A line's distinct words, each with a space, fit in the line
+// and its newline; no word is written more than `repeats` times; a line adds its newline; and a
+// copy may write `short_word` bytes past the end. So n bytes of input need at most
+// (repeats + 1) * n + short_word bytes. Dividing, rather than multiplying, cannot overflow where
+// size_t has 32 bits.
+inline std::size_t room_ends(std::size_t begin, std::size_t repeats, std::size_t room) {
+  return room > short_word ? begin + (room - short_word) / (repeats + 1) : begin;
 }
 
 // Copies a word in 16-byte pieces: most words take one, and no call is made, so the line loop

@@ -54,7 +54,7 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, const Engine
     Input in = make_input(std::max<std::size_t>((sizes.input + block - 1) / block, 1) * block);
     LineWords words = line_words(selection);
     const LineScan lines = line_scan(words, in.bytes.get(), selection);
-    const std::size_t columns = selection.slot.size();
+    const std::size_t repeats = most_repeats(selection);
     LongLine line = long_line_for(selection);
     for (;;) {
       // Whatever this input has produced reaches the output before we may wait for more.
@@ -66,7 +66,7 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, const Engine
       engine.mark_newlines(in, in.end, in.end + static_cast<std::size_t>(n));
       in.end += static_cast<std::size_t>(n);
       if (line.active && !continue_long_line(in, line, selection, engine, out)) continue;
-      if (engine.pick_lines(in, lines, columns, out)) {
+      if (engine.pick_lines(in, lines, repeats, out)) {
         flush(out);
         fdio::give_back(in_fd, in.end - in.begin);
         return exit_ok;
@@ -83,7 +83,7 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, const Engine
       in.bytes[in.end] = '\n';
       engine.mark_newlines(in, in.end, in.end + 1);
       ++in.end;
-      engine.pick_lines(in, lines, columns, out);
+      engine.pick_lines(in, lines, repeats, out);
     }
     flush(out);
     return exit_ok;

@@ -22,6 +22,15 @@ Selection make_selection(const std::vector<std::size_t>& columns) {
   return selection;
 }
 
+std::size_t most_repeats(const Selection& selection) {
+  std::vector<std::size_t> times(selection.wanted.size(), 0);
+  std::size_t most = 0;
+  for (std::size_t place : selection.slot) {
+    if (place != no_column) most = std::max(most, ++times[place]);
+  }
+  return most;
+}
+
 std::size_t column_index(const char* s) {
   while (std::isspace(static_cast<unsigned char>(*s))) ++s;
   std::size_t number = 0;

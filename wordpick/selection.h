@@ -21,6 +21,10 @@ struct Selection {
 // `columns` holds zero-based word indices in argument order.
 Selection make_selection(const std::vector<std::size_t>& columns);
 
+// The most times any column that can select is named: a line's output is at most that many
+// times its length, and its newline.
+std::size_t most_repeats(const Selection& selection);
+
 // The zero-based column an argument that passed Is_An_Integer names, converted as atoi would,
 // except that a number too large for any line saturates to no_column instead of overflowing.
 std::size_t column_index(const char* s);
