@@ -24,11 +24,12 @@ void mark_newlines(Input& in, std::size_t from, std::size_t to) {
 }
 
 // Finds the wanted words of the line [pos, newline), 64 bytes at a time, and returns how many of
-// them the line has: a window in which no wanted word starts costs one popcount, and each word
-// found is ranked among the starts left after the one before it. The scan stops at the last
-// wanted word, since the words after it cannot change the output. The spans of the words the
-// line lacks are left as they were.
-template <class Isa>
+// them the line has: a window in which no wanted word starts costs one popcount. The scan stops
+// at the last wanted word, since the words after it cannot change the output. The spans of the
+// words the line lacks are left as they were. Where many words of a window are wanted (`dense`),
+// each is ranked among the starts left after the one before it, so that finding them by clearing
+// bits costs a step per word rather than one per word before it.
+template <class Isa, bool dense = false>
 [[gnu::always_inline]] inline std::size_t find_words(const LineScan& scan, std::size_t pos,
                                                      std::size_t newline) {
   std::size_t count = 0;
@@ -44,8 +45,10 @@ template <class Isa>
     std::size_t rank = index;     // the index of the word that starts at the lowest bit of `left`
     for (; scan.wanted[count] < index + here; ++count) {
       const std::size_t offset = Isa::nth_bit(left, scan.wanted[count] - rank);
-      left &= bits::at_or_above(offset);
-      rank = scan.wanted[count];
+      if constexpr (dense) {
+        left &= bits::at_or_above(offset);
+        rank = scan.wanted[count];
+      }
       const auto length = static_cast<std::size_t>(std::countr_zero(~(bytes >> offset)));
       std::size_t end = pos + offset + length;
       // A word that reaches the end of the window may go on past it, up to the newline at most.
@@ -179,7 +182,7 @@ template <class Isa, Search search>
       lacks_words(scan, find_words<Isa>(scan, begin, newline));
       to = put_words(scan, to);
     } else {
-      to = put_found_words(scan, find_words<Isa>(scan, begin, newline), to);
+      to = put_found_words(scan, find_words<Isa, true>(scan, begin, newline), to);
     }
     begin = newline + 1;
     pending &= pending - 1;
