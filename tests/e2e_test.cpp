@@ -667,6 +667,29 @@ TEST(HostileArguments, TenThousandColumns) {
   EXPECT_EQ(r.out, expected_pick(input, columns));
 }
 
+// A wide table: lines longer than half the input buffer, with thousands of their columns wanted,
+// in any order, through a file and a pipe.
+TEST(HostileArguments, ThousandsOfColumnsOfLongLines) {
+  std::string input;
+  for (int line = 0; line < 3; ++line) {
+    for (int i = 0; i < 40000; ++i)
+      input += "w" + std::to_string((i * 7 + line) % 1000) + (i % 5 == 0 ? "\t" : " ");
+    input += "\r\n";
+  }
+  input += "short line\n";
+  std::vector<std::string> argv{wordpick};
+  std::vector<std::size_t> columns;
+  for (std::size_t i = 1; i <= 40000; i += 3) columns.push_back(i);
+  columns.push_back(2);
+  columns.push_back(2);
+  for (std::size_t column : columns) argv.push_back(std::to_string(column));
+  for (Feed feed : {Feed::file, Feed::pipe}) {
+    const Result r = run(argv, input, {feed});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == expected_pick(input, columns)) << "got " << r.out.size() << " bytes";
+  }
+}
+
 TEST(HostileArguments, ThirtyDigitNumbers) {
   const Result r = run({wordpick, "123456789012345678901234567890", "000000000000000000000000000002",
                         "  000000000000000000000000000001"},
