@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::size_t mapped_size = std::size_t{1} << 20;
 
+// A mapping's size is a whole number of huge pages: only then does the system align it for them.
+constexpr std::size_t huge_page = std::size_t{2} << 20;
+
 }  // namespace
 
 HeldBytes::HeldBytes(HeldBytes&& other) noexcept
@@ -35,7 +38,9 @@ HeldBytes& HeldBytes::operator=(HeldBytes&& other) noexcept {
 void HeldBytes::grow(std::size_t more) {
   if (more > SIZE_MAX - size_) throw std::bad_alloc();
   const std::size_t doubled = capacity_ <= SIZE_MAX / 2 ? 2 * capacity_ : SIZE_MAX;
-  const std::size_t capacity = std::max({size_ + more, doubled, std::size_t{256}});
+  std::size_t capacity = std::max({size_ + more, doubled, std::size_t{256}});
+  if (capacity > mapped_size && capacity <= SIZE_MAX - huge_page)
+    capacity = (capacity + huge_page - 1) / huge_page * huge_page;
   void* grown = nullptr;
   if (capacity <= mapped_size) {
     grown = std::realloc(bytes_, capacity);
