@@ -4,20 +4,23 @@
 # in rounds that alternate which goes first, so that a slow spell of a shared machine falls on
 # both; single commands run pinned to one processor (BENCH_CPU, default 0), pipelines on all.
 #
-#   bench/run.sh           the full run: 2,000,000 lines (about 150 MB) per shape, 256 MiB lines
-#   bench/run.sh --quick   a smoke run on small inputs, for CI
+#   bench/run.sh           the full run: 2,000,000 lines (about 150 MB) per shape, 256 MiB lines;
+#                          draws bench/chart.svg from the same run
+#   bench/run.sh --quick   a smoke run on small inputs, for CI; its chart stays in bench/results
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-lines=2000000 narrow=6000000 long_line=$((256 << 20)) runs=20 rounds=10 startup_runs=300
+lines=2000000 narrow=6000000 long_line=$((256 << 20)) table=300 runs=20 rounds=10 startup_runs=300
+chart=bench/chart.svg
 if [[ ${1:-} == --quick ]]; then
-  lines=20000 narrow=60000 long_line=$((2 << 20)) runs=2 rounds=2 startup_runs=10
+  lines=20000 narrow=60000 long_line=$((2 << 20)) table=3 runs=2 rounds=2 startup_runs=10
+  chart=bench/results/chart.svg
 fi
 pin="taskset -c ${BENCH_CPU:-0}"
 
 # Peers and timers from Debian's packages, installed when absent.
 missing=()
-for tool in hyperfine:hyperfine jq:jq mawk:mawk gawk:gawk busybox:busybox /usr/bin/time:time; do
+for tool in hyperfine:hyperfine jq:jq mawk:mawk gawk:gawk busybox:busybox /usr/bin/time:time gnuplot:gnuplot-nox; do
   command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
 done
 if ((${#missing[@]})); then
@@ -48,6 +51,12 @@ generate() {  # shape, amount: prints the file's name
 x1=$(generate lines "$lines")
 x4=$(generate lines $((4 * lines)))
 narrow_lines=$(generate narrow "$narrow")
+# More narrow shapes, each with a seed of its own, so that no one file is tuned to.
+pairs=$(generate pairs "$narrow")
+few=$(generate few "$narrow")
+tabbed=$(generate tabbed "$narrow")
+keyed=$(generate keyed "$narrow")
+wide_table=$(generate table "$table")
 wide=$(generate wide $((lines / 4)))
 aligned=$(generate aligned $((lines / 2)))
 crlf=$(generate crlf "$lines")
@@ -55,7 +64,8 @@ long=$(generate line "$long_line")
 word=$(generate word "$long_line")
 one=$data/one-line.txt
 echo "alpha beta gamma delta" >"$one"
-cat "$x1" "$x4" "$narrow_lines" "$wide" "$aligned" "$crlf" "$long" "$word" >/dev/null  # warm the page cache
+cat "$x1" "$x4" "$narrow_lines" "$pairs" "$few" "$tabbed" "$keyed" "$wide_table" "$wide" "$aligned" "$crlf" "$long" \
+  "$word" >/dev/null  # warm the page cache
 
 median() {  # a file of times, one a line
   sort -g "$1" | awk '{ t[NR] = $1 } END { print NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
@@ -83,8 +93,8 @@ times() {
 }
 
 table=bench/results/latest.md
-json=$(mktemp) ours_times=$(mktemp) theirs_times=$(mktemp)
-trap 'rm -f "$json" "$ours_times" "$theirs_times"' EXIT
+json=$(mktemp) ours_times=$(mktemp) theirs_times=$(mktemp) points=$(mktemp)
+trap 'rm -f "$json" "$ours_times" "$theirs_times" "$points"' EXIT
 {
   echo "| shape | command | against | ours (ms) | theirs (ms) | ratio | goal | met | ours (MB/s) |"
   echo "|---|---|---|---:|---:|---:|---|---|---:|"
@@ -92,12 +102,18 @@ trap 'rm -f "$json" "$ours_times" "$theirs_times"' EXIT
 
 # compare SHAPE GOAL OURS THEIRS BYTES [RUNS [PIN]]: OURS and THEIRS are whole shell commands. GOAL
 # is ">=N" (we are N times faster at least) or "<=N" (we take at most N times their time).
+# With `group` set (as in `group=LABEL compare ...`), both throughputs also go to the chart, as
+# bars of that group.
 compare() {
   local shape=$1 goal=$2 ours=$3 theirs=$4 bytes=$5 count=${6:-$runs}
   times "$ours" "$theirs" $(((count + rounds - 1) / rounds)) "${7:-}"
   local t_ours t_theirs
   t_ours=$(median "$ours_times")
   t_theirs=$(median "$theirs_times")
+  if [[ -n ${group:-} ]]; then
+    awk -v g="${group//\\/\\\\}" -v o="$t_ours" -v t="$t_theirs" -v size="$bytes" -v tool="$(tool_of "$theirs")" \
+      'BEGIN { printf "%s\twordpick\t%.1f\n%s\t%s\t%.1f\n", g, size / o / 1e6, g, tool, size / t / 1e6 }' >>"$points"
+  fi
   awk -v o="$t_ours" -v t="$t_theirs" -v goal="$goal" -v size="$bytes" -v shape="$shape" \
     -v ours="$(shorten "$ours")" -v theirs="$(shorten "$theirs")" 'BEGIN {
       want = substr(goal, 3) + 0
@@ -106,6 +122,17 @@ compare() {
       printf "| %s | `%s` | `%s` | %.1f | %.1f | %s | %s | %s | %.0f |\n",
         shape, ours, theirs, o * 1000, t * 1000, shown, goal, met ? "yes" : "no", size / o / 1e6
     }' >>"$table"
+}
+
+tool_of() {  # the peer a command runs, as the chart names it
+  case $1 in
+    mawk*) echo mawk ;;
+    gawk*) echo gawk ;;
+    busybox*) echo "busybox awk" ;;
+    cut*) echo cut ;;
+    wc\ -l*) echo "wc -l" ;;
+    *) echo other ;;
+  esac
 }
 
 shorten() {  # a command as the table shows it
@@ -119,21 +146,38 @@ from_file() {
   compare "$1" "$2" "$3 < $5 > /dev/null" "$4 < $5 > /dev/null" "$(stat -c %s "$5")" "$runs" pinned
 }
 
-from_file "short lines" ">=10" "$wordpick 3 1" "mawk '{print \$3, \$1}'" "$x1"
+group="short lines\nwordpick 3 1" from_file "short lines" ">=10" "$wordpick 3 1" "mawk '{print \$3, \$1}'" "$x1"
 from_file "short lines" ">=10" "$wordpick 12" "mawk '{print \$12}'" "$x1"
-from_file "short lines" ">=4" "$wordpick 1 3" "cut -d' ' -f1,3" "$x1"
-from_file "short lines" "<=2" "$wordpick 3 1" "wc -l" "$x1"
-from_file "short lines" ">=1" "$wordpick 3 1" "gawk '{print \$3, \$1}'" "$x1"
-from_file "short lines" ">=1" "$wordpick 3 1" "busybox awk '{print \$3, \$1}'" "$x1"
-from_file "narrow lines" ">=10" "$wordpick 2" "mawk '{print \$2}'" "$narrow_lines"
-from_file "narrow lines" ">=4" "$wordpick 2" "cut -d' ' -f2" "$narrow_lines"
-from_file "30 numeric columns" ">=10" "$wordpick 1 15 30" "mawk '{print \$1, \$15, \$30}'" "$wide"
-from_file "30 numeric columns" ">=4" "$wordpick 1 15 30" "cut -d' ' -f1,15,30" "$wide"
+group="short lines\nwordpick 3 1" from_file "short lines" ">=4" "$wordpick 1 3" "cut -d' ' -f1,3" "$x1"
+group="short lines\nwordpick 3 1" from_file "short lines" "<=1.0" "$wordpick 3 1" "wc -l" "$x1"
+group="short lines\nwordpick 3 1" from_file "short lines" ">=1" "$wordpick 3 1" "gawk '{print \$3, \$1}'" "$x1"
+group="short lines\nwordpick 3 1" from_file "short lines" ">=1" "$wordpick 3 1" "busybox awk '{print \$3, \$1}'" "$x1"
+group="narrow lines\nwordpick 2" from_file "narrow lines" ">=12" "$wordpick 2" "mawk '{print \$2}'" "$narrow_lines"
+group="narrow lines\nwordpick 2" from_file "narrow lines" ">=4" "$wordpick 2" "cut -d' ' -f2" "$narrow_lines"
+group="narrow lines\nwordpick 2" from_file "narrow lines" "<=1.5" "$wordpick 2" "wc -l" "$narrow_lines"
+from_file "narrow lines" "<=1.5" "$wordpick 1" "wc -l" "$narrow_lines"
+for shape in "two words:$pairs" "one to three words:$few" "word, tab, number:$tabbed" "word, space, number:$keyed"; do
+  name=${shape%%:*} file=${shape#*:}
+  group="$name\nwordpick 2" from_file "narrow: $name" ">=12" "$wordpick 2" "mawk '{print \$2}'" "$file"
+  group="$name\nwordpick 2" from_file "narrow: $name" "<=1.5" "$wordpick 2" "wc -l" "$file"
+  from_file "narrow: $name" "<=1.5" "$wordpick 1" "wc -l" "$file"
+done
+group="30 numeric columns\nwordpick 1 15 30" from_file "30 numeric columns" ">=10" "$wordpick 1 15 30" "mawk '{print \$1, \$15, \$30}'" "$wide"
+group="30 numeric columns\nwordpick 1 15 30" from_file "30 numeric columns" ">=4" "$wordpick 1 15 30" "cut -d' ' -f1,15,30" "$wide"
 # cut splits runs of spaces into empty fields, so its output differs here; the time still tells.
-from_file "aligned, like ps aux" ">=10" "$wordpick 2 11" "mawk '{print \$2, \$11}'" "$aligned"
-from_file "aligned, like ps aux" ">=4" "$wordpick 2 11" "cut -d' ' -f2,11" "$aligned"
-from_file "CRLF lines" ">=10" "$wordpick 3 1" "mawk '{print \$3, \$1}'" "$crlf"
-from_file "CRLF lines" ">=4" "$wordpick 3 1" "cut -d' ' -f1,3" "$crlf"
+group="aligned\nwordpick 2 11" from_file "aligned, like ps aux" ">=10" "$wordpick 2 11" "mawk '{print \$2, \$11}'" "$aligned"
+group="aligned\nwordpick 2 11" from_file "aligned, like ps aux" ">=4" "$wordpick 2 11" "cut -d' ' -f2,11" "$aligned"
+group="CRLF lines\nwordpick 3 1" from_file "CRLF lines" ">=10" "$wordpick 3 1" "mawk '{print \$3, \$1}'" "$crlf"
+group="CRLF lines\nwordpick 3 1" from_file "CRLF lines" ">=4" "$wordpick 3 1" "cut -d' ' -f1,3" "$crlf"
+# Columns written out as a range: every argument must cost once per run, not once per line.
+for n in 8 20 50 200 1000 10000; do
+  [[ $n == 200 ]] && group="short lines\nwordpick \$(seq 1 200)"
+  group=${group:-} from_file "many columns" ">=4" "$wordpick \$(seq 1 $n)" "cut -d' ' -f1-$n" "$x1"
+  unset group
+done
+from_file "many columns, reversed" "<=1.2" "$wordpick \$(seq 200 -1 1)" "$wordpick \$(seq 1 200)" "$x1"
+group="60,000-word lines\nwordpick \$(seq 1 3 60000)" from_file "60,000 words a line" ">=4" "$wordpick \$(seq 1 3 60000)" \
+  "cut -d' ' -f\$(seq -s, 1 3 60000)" "$wide_table"
 compare "pipe in" "<=0.8" "cat $x1 | $wordpick 3 1 > /dev/null" "cat $x1 | wc -l > /dev/null" "$(stat -c %s "$x1")"
 compare "pipe out" ">=10" "$wordpick 3 1 < $x1 | cat > /dev/null" "mawk '{print \$3, \$1}' < $x1 | cat > /dev/null" \
   "$(stat -c %s "$x1")"
@@ -180,6 +224,8 @@ word_kib=$(($(stat -c %s "$word") / 1024))
   memory_row "\`wordpick 1\`, one long word" "$(peak "$wordpick 1" "$word")" 8191 "under 8 MiB"
   memory_row "\`wordpick 2\`, the long word itself ($((word_kib / 1024)) MiB)" "$(peak "$wordpick 2" "$word")" \
     $((word_kib * 3 / 2)) "at most 1.5x the word"
+  memory_row "\`wordpick \$(seq 1 3 60000)\`, 60,000-word lines" "$(peak "$wordpick \$(seq 1 3 60000)" "$wide_table")" \
+    8191 "under 8 MiB"
   echo
   [[ ${1:-} == --quick ]] && echo "Smoke run: on inputs this small, start-up dominates and the ratios say nothing."
   echo "Inputs: $lines lines ($(stat -c %s "$x1") bytes) per shape of many lines ($narrow narrow ones)," \
@@ -189,3 +235,41 @@ word_kib=$(($(stat -c %s "$word") / 1024))
     "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores."
 } >>"$table"
 cat "$table"
+
+# The chart: throughput per shape for wordpick and each peer run on it, from this run's medians.
+when="$(date -u +%Y-%m-%d), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores,"
+when+=" commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+chart_data=$(mktemp)
+awk -F'\t' '
+  BEGIN { n = split("wordpick|mawk|gawk|busybox awk|cut|wc -l", tools, "|") }
+  !($1 in seen) { seen[$1] = 1; order[++groups] = $1 }
+  !(($1, $2) in value) { value[$1, $2] = $3 }
+  END {
+    printf "group"; for (t = 1; t <= n; t++) printf "\t\"%s\"", tools[t]; printf "\n"
+    for (g = 1; g <= groups; g++) {
+      printf "\"%s\"", order[g]
+      for (t = 1; t <= n; t++) printf "\t%s", ((order[g], tools[t]) in value) ? value[order[g], tools[t]] : "-"
+      printf "\n"
+    }
+  }' "$points" >"$chart_data"
+gnuplot <<GNUPLOT
+set terminal svg size 1500,650 dynamic font "sans,11" background "white"
+set output "$chart"
+set title "Throughput by input shape, MB/s (higher is better; log scale)\n{/*0.8 $when}"
+set datafile separator "\t"
+set datafile missing "-"
+set style data histogram
+set style histogram clustered gap 1
+set style fill solid 0.9 border -1
+set boxwidth 0.9
+set logscale y
+set yrange [10:*]
+set grid ytics
+set key top right horizontal
+set xtics nomirror font ",9"
+set bmargin 6
+set xlabel "each group: the input shape and the wordpick command; the peers run the same selection\n(mawk, gawk and busybox awk with print, cut with -d' ' -f), and wc -l counts the lines: the floor" font ",9"
+plot for [t=2:7] "$chart_data" using t:xtic(1) title columnhead
+GNUPLOT
+rm -f "$chart_data"
+echo "chart: $chart"
