@@ -110,6 +110,23 @@ Picked pick(const std::string& input, std::vector<std::size_t> columns, const wo
 
 const std::vector<wordpick::Engine> engines_here = wordpick_engines();
 
+// Every engine writes what the model does, with full-sized buffers and with `tiny` ones, which
+// make every read end mid-line and every few words fill the output.
+::testing::AssertionResult every_engine_matches_the_model(const std::string& input,
+                                                          const std::vector<std::size_t>& columns,
+                                                          wordpick::BufferSizes tiny) {
+  const std::string expected = pick_model(input, columns);
+  for (const auto& engine : engines_here) {
+    if (pick(input, columns, engine).output != expected) {
+      return ::testing::AssertionFailure() << engines::name(engine.id);
+    }
+    if (pick(input, columns, engine, tiny).output != expected) {
+      return ::testing::AssertionFailure() << engines::name(engine.id) << ", tiny buffers";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(PickColumns, MatchesTheSplitStringModelOnGeneratedText) {
   std::mt19937 rng(42);
   std::uniform_int_distribution<std::size_t> column_count(0, 5), column(0, 12);
@@ -118,15 +135,8 @@ TEST(PickColumns, MatchesTheSplitStringModelOnGeneratedText) {
     std::string input = random_text(rng, 600, true);
     std::vector<std::size_t> columns(column_count(rng));
     for (auto& c : columns) c = column(rng) == 12 ? no_column : column(rng);
-    const std::string expected = pick_model(input, columns);
-    // Tiny buffers make every read end mid-line and every few words fill the output.
     const wordpick::BufferSizes tiny{64 * (1 + column(rng) % 3), 1 + column(rng) * 5};
-    for (const auto& engine : engines_here) {
-      ASSERT_EQ(pick(input, columns, engine).output, expected)
-          << engines::name(engine.id) << ", round " << round;
-      ASSERT_EQ(pick(input, columns, engine, tiny).output, expected)
-          << engines::name(engine.id) << ", round " << round << ", tiny buffers";
-    }
+    ASSERT_TRUE(every_engine_matches_the_model(input, columns, tiny)) << "round " << round;
   }
 }
 
@@ -155,14 +165,8 @@ TEST(PickColumns, ManyColumnsInAnyOrder) {
         break;
     }
     const std::string input = random_text(rng, 3000, true);
-    const std::string expected = pick_model(input, columns);
     const wordpick::BufferSizes tiny{64 * (1 + column(rng) % 3), 1 + column(rng) * 5};
-    for (const auto& engine : engines_here) {
-      ASSERT_EQ(pick(input, columns, engine).output, expected)
-          << engines::name(engine.id) << ", round " << round;
-      ASSERT_EQ(pick(input, columns, engine, tiny).output, expected)
-          << engines::name(engine.id) << ", round " << round << ", tiny buffers";
-    }
+    ASSERT_TRUE(every_engine_matches_the_model(input, columns, tiny)) << "round " << round;
   }
 }
 

@@ -24,9 +24,6 @@ std::span<const Engine> all_engines() {
   return built;
 }
 
-const Engine& fastest_engine() {
-  static const Engine& fastest = engines::fastest(all_engines());
-  return fastest;
-}
+const Engine& fastest_engine() { return engines::fastest(all_engines()); }
 
 }  // namespace wordpick
