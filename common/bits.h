@@ -37,6 +37,20 @@ constexpr std::size_t nth_bit_by_clearing(std::uint64_t x, std::size_t rank) {
   return static_cast<std::size_t>(std::countr_zero(clear_lowest(x, rank)));
 }
 
+// One mark for each line: the first of its `starts`, or its newline where it has none. Bit i of
+// `line_begins` marks the first byte of a line, and adding it to the bytes that are neither starts
+// nor newlines carries up through them to the line's first start, or dies at its newline; so a
+// block's lines cost a few instructions together, however many it holds. `carry` is 1 where a
+// line goes on from the block before without its mark, and is set so for the next block; a line
+// begins at bit 0 only after a newline, which stops a carry, so the two never meet.
+constexpr std::uint64_t first_start_or_newline(std::uint64_t starts, std::uint64_t newlines,
+                                               std::uint64_t line_begins, std::uint64_t& carry) {
+  const std::uint64_t gaps = ~(starts | newlines);
+  const std::uint64_t sum = gaps + (line_begins | carry);
+  carry = std::uint64_t{sum < gaps};
+  return sum & ~gaps;
+}
+
 #if defined(WORDTOOLS_DEPOSIT)
 // The same in one instruction, for processors that run pdep in one step (cpu::fast_deposit): a
 // loop whose length varies from line to line ends in a mispredicted branch about once a line.

@@ -110,19 +110,6 @@ template <class Isa>
   return std::min(length, reach) < block;
 }
 
-// The same as find_words_in_window and put_words for a single column written once: the word is
-// written as soon as it is found. False, having written nothing, when the window cannot tell.
-template <class Isa>
-[[gnu::always_inline]] inline bool put_word_in_window(const char* line, std::size_t length,
-                                                      std::size_t column, char*& to) {
-  const std::uint64_t bytes = first_window<Isa>(line, length);
-  const WindowWord word = window_word(bytes, bits::clear_lowest(bits::word_starts(bytes, 0), column));
-  if (std::min(length, word.reach) >= block) return false;
-  to = put_word(to, line + word.offset, word.size);
-  *to++ = '\n';
-  return true;
-}
-
 // Where the walk over the newline bitmap stands: the next line starts at `begin`, and `pending`
 // holds the newlines of bitmap word `index` not yet walked past.
 struct Walk {
@@ -147,7 +134,6 @@ template <class Isa, Search search>
   std::size_t index = walk.index;
   std::uint64_t pending = walk.pending;
   char* to = out;
-  const std::size_t column = scan.wanted[0];
   Stop stop;
   for (;;) {
     // Whether the next line ends in this bitmap word or the next is as good as random where lines
@@ -167,12 +153,7 @@ template <class Isa, Search search>
       stop = Stop::empty_line;
       break;
     }
-    if constexpr (search == Search::one_column) {
-      if (!put_word_in_window<Isa>(scan.bytes + begin, newline - begin, column, to)) [[unlikely]] {
-        stop = Stop::past_window;
-        break;
-      }
-    } else if constexpr (search == Search::first_window) {
+    if constexpr (search == Search::first_window) {
       if (!find_words_in_window<Isa>(scan, begin, newline)) [[unlikely]] {
         stop = Stop::past_window;
         break;
@@ -192,6 +173,119 @@ template <class Isa, Search search>
   return stop;
 }
 
+// Where the walk stands after the lines before `begin`: at the first newline from there on. A
+// newline is marked at the end of what has arrived, so there is one.
+inline Walk walk_from(const std::uint64_t* newlines, std::size_t begin) {
+  std::size_t index = begin / block;
+  std::uint64_t pending = newlines[index] & bits::at_or_above(begin % block);
+  while (pending == 0) pending = newlines[++index];
+  return {begin, index, pending};
+}
+
+// The end of the last line that ends in [begin, limit), or `begin` if none does.
+inline std::size_t lines_end(const std::uint64_t* newlines, std::size_t begin, std::size_t limit) {
+  if (limit <= begin) return begin;
+  for (std::size_t index = (limit - 1) / block;; --index) {
+    std::uint64_t here = newlines[index];
+    if (index == (limit - 1) / block) here &= bits::low(limit - index * block);
+    if (index == begin / block) here &= bits::at_or_above(begin % block);
+    if (here != 0) return index * block + block - static_cast<std::size_t>(std::countl_zero(here));
+    if (index == begin / block) return begin;
+  }
+}
+
+// Writes the word that starts at bit `at` of the block `here` and its space, or nothing where a
+// newline lies there; returns the end. `word` marks the block's word bytes and `next_word` those
+// of the next block, shifted up by one, so that a word is measured on into it without a branch.
+template <class Isa>
+[[gnu::always_inline]] inline char* put_block_word(const char* here, std::size_t at, std::uint64_t word,
+                                                   std::uint64_t next_word, char* to) {
+  const std::uint64_t ahead = (word >> at) | (next_word << (block - 1 - at));
+  auto size = static_cast<std::size_t>(std::countr_zero(~ahead));
+  if (size == block) [[unlikely]] {  // a word of 64 bytes or more
+    const char* end = here + at + block;
+    std::uint64_t more;
+    while ((more = Isa::word_mask(end)) == ~std::uint64_t{0}) end += block;
+    size = static_cast<std::size_t>(end - (here + at)) + static_cast<std::size_t>(std::countr_zero(~more));
+  }
+  return put_word(to, here + at, size);
+}
+
+// The same as pick_lines_before for a single column written once, settled a block at a time
+// rather than a line at a time: where lines are short, several share a block, and looking at each
+// line's first window again costs more than the line. Every line of a block gets one mark from the
+// block's masks at once, its wanted start or its newline where it lacks one, by `passes` rounds
+// of first_start_or_newline, each on the starts the rounds before left. Each mark then writes its
+// word and space, or nothing, and the line's newline, with no branch on which.
+template <class Isa, std::size_t passes>
+[[gnu::noinline]] Stop pick_column_by_blocks(const LineScan& scan, const std::uint64_t* newlines,
+                                             std::size_t limit, Walk& walk, char*& out) {
+  const std::size_t begin = walk.begin;
+  const std::size_t end = lines_end(newlines, begin, limit);
+  if (end == begin) {
+    walk = walk_from(newlines, begin);
+    return Stop::limit;
+  }
+  char* to = out;
+  const char* here = scan.bytes + begin / block * block;
+  const char* const last = scan.bytes + (end - 1) / block * block;
+  const std::uint64_t* line_ends_at = newlines + begin / block;
+  std::uint64_t keep = bits::at_or_above(begin % block);
+  // Bit 0 is set where a line begins at the block, or goes on from the block before without
+  // having reached its mark in a round: either way adding it carries on to the mark.
+  std::uint64_t line_begins = std::uint64_t{1} << (begin % block);
+  std::uint64_t rounds[passes] = {};
+  std::uint64_t word_carry = 0;  // the byte before a line is a newline
+  std::uint64_t next_word = Isa::word_mask(here);
+  for (;; here += block, ++line_ends_at) {
+    if (here == last) keep &= bits::low(end - static_cast<std::size_t>(here - scan.bytes));
+    const std::uint64_t word = next_word & keep;
+    // The lines before `end` reach into the next block only from one before the last.
+    next_word = here != last ? Isa::word_mask(here + block) : 0;
+    const std::uint64_t line_ends = *line_ends_at & keep;
+    line_begins |= line_ends << 1;
+    std::uint64_t starts = bits::word_starts(word, word_carry);
+    word_carry = word >> (block - 1);
+    std::uint64_t marks = 0;
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+      marks = bits::first_start_or_newline(starts, line_ends, line_begins, rounds[pass]);
+      starts &= ~marks;
+    }
+    // An empty line is a newline where a line begins: the lines before it are the last written.
+    const std::uint64_t empty = line_ends & line_begins;
+    if (empty != 0) [[unlikely]]
+      marks &= bits::below(static_cast<std::size_t>(std::countr_zero(empty)));
+    const std::uint64_t shifted_next = next_word << 1;
+    while (marks != 0) {
+      const auto at = static_cast<std::size_t>(std::countr_zero(marks));
+      marks &= marks - 1;
+      to = put_block_word<Isa>(here, at, word, shifted_next, to);
+      *to++ = '\n';
+    }
+    if (empty != 0) [[unlikely]] {
+      walk = walk_from(newlines, static_cast<std::size_t>(here - scan.bytes) +
+                                     static_cast<std::size_t>(std::countr_zero(empty)) + 1);
+      out = to;
+      return Stop::empty_line;
+    }
+    if (here == last) break;
+    line_begins = line_ends >> (block - 1);
+    keep = ~std::uint64_t{0};
+  }
+  walk = walk_from(newlines, end);
+  out = to;
+  return Stop::limit;
+}
+
+// The block loop for one of the first four columns.
+template <class Isa>
+auto column_by_blocks(std::size_t column) {
+  return column == 0   ? pick_column_by_blocks<Isa, 1>
+         : column == 1 ? pick_column_by_blocks<Isa, 2>
+         : column == 2 ? pick_column_by_blocks<Isa, 3>
+                       : pick_column_by_blocks<Isa, 4>;
+}
+
 // Writes the complete lines that have arrived, walking the newline bitmap. True when an empty
 // line ended the run; `begin` is then just past it.
 template <class Isa>
@@ -208,7 +302,7 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& ou
   // if it still may not fit.
   std::size_t limit = std::min(room_ends(walk.begin, repeats, out.size - out.used), in.end);
   const auto lines_before =
-      scan.search == Search::one_column     ? pick_lines_before<Isa, Search::one_column>
+      scan.search == Search::one_column     ? column_by_blocks<Isa>(scan.wanted[0])
       : scan.search == Search::first_window ? pick_lines_before<Isa, Search::first_window>
       : scan.search == Search::whole_line   ? pick_lines_before<Isa, Search::whole_line>
                                             : pick_lines_before<Isa, Search::many_columns>;
