@@ -177,12 +177,14 @@ TEST(MakeSelection, MostRepeatsBoundsTheOutputOfALine) {
   EXPECT_EQ(wordpick::most_repeats(wordpick::make_selection({0, 5, 0, 5, 0, no_column})), 3u);
 }
 
-// One of the first columns is settled a block of 64 bytes at a time: line ends, word ends, words
-// of 64 bytes and more, lines that lack the column, and an empty line land at every place in a
-// block and across its edge, and two empty lines share a block.
+// Where lines are short, one of the first columns is settled a block of 64 bytes at a time: line
+// ends, word ends, words of 64 bytes and more, lines that lack the column, and an empty line land
+// at every place in a block and across its edge, and two empty lines share a block.
 TEST(PickColumns, OneColumnAtEveryPlaceInABlock) {
-  const std::string tail = "a b c d e\n \t\r\n" + std::string(70, 'w') + " v\nu " + std::string(130, 'l') +
-                           "\nx\r\ns  t\n\ny z\n\nq\n";
+  std::string tail;
+  for (int line = 0; line < 40; ++line) tail += line % 3 == 0 ? "a\n" : "b c\n";
+  tail += "a b c d e\n \t\r\n" + std::string(70, 'w') + " v\nu " + std::string(130, 'l') +
+          "\nx\r\ns  t\n\ny z\n\nq\n";
   for (std::size_t shift = 0; shift < 2 * 64 + 2; ++shift) {
     for (const std::string& head : {std::string(shift, 'p') + "\n", std::string(shift, ' ') + "q r\n"}) {
       for (std::size_t column = 0; column < 5; ++column) {

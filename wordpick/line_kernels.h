@@ -110,6 +110,19 @@ template <class Isa>
   return std::min(length, reach) < block;
 }
 
+// The same as find_words_in_window and put_words for a single column written once: the word is
+// written as soon as it is found. False, having written nothing, when the window cannot tell.
+template <class Isa>
+[[gnu::always_inline]] inline bool put_word_in_window(const char* line, std::size_t length,
+                                                      std::size_t column, char*& to) {
+  const std::uint64_t bytes = first_window<Isa>(line, length);
+  const WindowWord word = window_word(bytes, bits::clear_lowest(bits::word_starts(bytes, 0), column));
+  if (std::min(length, word.reach) >= block) return false;
+  to = put_word(to, line + word.offset, word.size);
+  *to++ = '\n';
+  return true;
+}
+
 // Where the walk over the newline bitmap stands: the next line starts at `begin`, and `pending`
 // holds the newlines of bitmap word `index` not yet walked past.
 struct Walk {
@@ -134,6 +147,7 @@ template <class Isa, Search search>
   std::size_t index = walk.index;
   std::uint64_t pending = walk.pending;
   char* to = out;
+  const std::size_t column = scan.wanted[0];
   Stop stop;
   for (;;) {
     // Whether the next line ends in this bitmap word or the next is as good as random where lines
@@ -153,7 +167,12 @@ template <class Isa, Search search>
       stop = Stop::empty_line;
       break;
     }
-    if constexpr (search == Search::first_window) {
+    if constexpr (search == Search::one_column) {
+      if (!put_word_in_window<Isa>(scan.bytes + begin, newline - begin, column, to)) [[unlikely]] {
+        stop = Stop::past_window;
+        break;
+      }
+    } else if constexpr (search == Search::first_window) {
       if (!find_words_in_window<Isa>(scan, begin, newline)) [[unlikely]] {
         stop = Stop::past_window;
         break;
@@ -286,6 +305,20 @@ auto column_by_blocks(std::size_t column) {
                        : pick_column_by_blocks<Isa, 4>;
 }
 
+// Whether the lines from `from` on are short, judged from up to 4 KiB of them: with more than two
+// to a block, settling a block at a time costs less than looking at each line's first window,
+// and the more so the shorter they are; with fewer, reading all of each line costs more (on lines
+// of 14, 25 and 41 bytes on average, `wordpick 2` took 0.78, 0.94 and 1.08 times the time).
+inline bool lines_are_short(const std::uint64_t* newlines, std::size_t from, std::size_t end) {
+  constexpr std::size_t sample = 64;  // bitmap words
+  const std::size_t first = from / block;
+  const std::size_t last = std::min(end / block, first + sample);
+  std::size_t count = 0;
+  for (std::size_t index = first; index < last; ++index)
+    count += static_cast<std::size_t>(std::popcount(newlines[index]));
+  return count > 2 * (last - first);
+}
+
 // Writes the complete lines that have arrived, walking the newline bitmap. True when an empty
 // line ended the run; `begin` is then just past it.
 template <class Isa>
@@ -302,7 +335,9 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& ou
   // if it still may not fit.
   std::size_t limit = std::min(room_ends(walk.begin, repeats, out.size - out.used), in.end);
   const auto lines_before =
-      scan.search == Search::one_column     ? column_by_blocks<Isa>(scan.wanted[0])
+      scan.search == Search::one_column
+          ? (lines_are_short(in.newline.get(), from, in.end) ? column_by_blocks<Isa>(scan.wanted[0])
+                                                             : pick_lines_before<Isa, Search::one_column>)
       : scan.search == Search::first_window ? pick_lines_before<Isa, Search::first_window>
       : scan.search == Search::whole_line   ? pick_lines_before<Isa, Search::whole_line>
                                             : pick_lines_before<Isa, Search::many_columns>;
