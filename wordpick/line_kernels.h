@@ -87,30 +87,35 @@ struct WindowWord {
   return {offset, size, ((offset + size) & present) | (block & ~present)};
 }
 
-// Finds the wanted words of the line [pos, newline) in its first 64 bytes alone, with no branch
-// on what the line holds: whether a short line has a column is as good as random, and a
-// mispredicted branch costs as much as the rest of the line. False when the window cannot tell,
-// as a wanted word lies or goes on past it. Right for any column, but meant for the first few:
-// each costs a step per column before it.
+// Writes the words of a line of `length` bytes whose wanted words all lie among its first four,
+// found in its first 64 bytes alone with no branch on what the line holds: whether a short line
+// has a column is as good as random, and a mispredicted branch costs as much as the rest of the
+// line. The starts from each of the first four words on are made once, and each argument's word
+// is the lowest of its column's. False, having written nothing, when the window cannot tell, as
+// the last wanted word lies or goes on past it.
 template <class Isa>
-[[gnu::always_inline]] inline bool find_words_in_window(const LineScan& scan, std::size_t pos,
-                                                        std::size_t newline) {
-  const std::size_t length = newline - pos;
-  const std::uint64_t bytes = first_window<Isa>(scan.bytes + pos, length);
-  std::uint64_t starts = bits::word_starts(bytes, 0);  // the byte before a line is a newline
-  std::size_t index = 0;
-  std::size_t reach = 0;  // where the last wanted word ends, or 64 when the window lacks it
-  for (std::size_t count = 0; scan.wanted[count] != no_column; ++count) {
-    for (; index < scan.wanted[count]; ++index) starts &= starts - 1;
-    const WindowWord word = window_word(bytes, starts);
-    scan.found[count] = {pos + word.offset, pos + word.offset + word.size};
-    reach = word.reach;
+[[gnu::always_inline]] inline bool put_words_in_window(const LineScan& scan, const char* line,
+                                                       std::size_t length, char*& to) {
+  const std::uint64_t bytes = first_window<Isa>(line, length);
+  std::uint64_t starts[window_columns + 1];  // the last, for a column that selects nothing, is empty
+  starts[0] = bits::word_starts(bytes, 0);   // the byte before a line is a newline
+  for (std::size_t column = 1; column < window_columns; ++column) {
+    starts[column] = starts[column - 1] & (starts[column - 1] - 1);
   }
+  starts[window_columns] = 0;
   // A line that ends in the window is settled, and so is one whose last wanted word ends in it.
-  return std::min(length, reach) < block;
+  if (std::min(length, window_word(bytes, starts[scan.last_column]).reach) >= block) return false;
+  char* end = to;
+  for (const std::size_t* slot = scan.slot; slot != scan.slot_end; ++slot) {
+    const WindowWord word = window_word(bytes, starts[std::min(scan.wanted[*slot], window_columns)]);
+    end = put_word(end, line + word.offset, word.size);
+  }
+  *end++ = '\n';
+  to = end;
+  return true;
 }
 
-// The same as find_words_in_window and put_words for a single column written once: the word is
+// The same for a single column written once: the word is
 // written as soon as it is found. False, having written nothing, when the window cannot tell.
 template <class Isa>
 [[gnu::always_inline]] inline bool put_word_in_window(const char* line, std::size_t length,
@@ -173,11 +178,10 @@ template <class Isa, Search search>
         break;
       }
     } else if constexpr (search == Search::first_window) {
-      if (!find_words_in_window<Isa>(scan, begin, newline)) [[unlikely]] {
+      if (!put_words_in_window<Isa>(scan, scan.bytes + begin, newline - begin, to)) [[unlikely]] {
         stop = Stop::past_window;
         break;
       }
-      to = put_words(scan, to);
     } else if constexpr (search == Search::whole_line) {
       lacks_words(scan, find_words<Isa>(scan, begin, newline));
       to = put_words(scan, to);

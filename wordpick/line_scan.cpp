@@ -6,9 +6,8 @@
 namespace wordpick {
 
 Search first_search(const Selection& selection) {
-  constexpr std::size_t few_columns = 4;
-  if (selection.slot.size() > few_columns) return Search::many_columns;
-  if (!selection.wanted.empty() && selection.wanted.back() >= few_columns) return Search::whole_line;
+  if (selection.slot.size() > window_columns) return Search::many_columns;
+  if (!selection.wanted.empty() && selection.wanted.back() >= window_columns) return Search::whole_line;
   return selection.wanted.size() == 1 && selection.slot.size() == 1 ? Search::one_column
                                                                     : Search::first_window;
 }
@@ -42,7 +41,8 @@ LineScan line_scan(LineWords& words, const char* bytes, const Selection& selecti
           words.found.data(),
           words.runs.data(),
           words.runs.data() + words.runs.size(),
-          first_search(selection)};
+          first_search(selection),
+          selection.wanted.empty() ? window_columns : std::min(selection.wanted.back(), window_columns)};
 }
 
 [[gnu::noinline]] void put_words_carefully(const LineScan& scan, std::size_t count, Output& out) {

@@ -35,8 +35,10 @@ struct SlotRun {
   bool ascending;
 };
 
-// Lines are looked at window first when every wanted word is among their first four: most lines
-// then have them in their first window, whereas for words further on that look is mostly wasted.
+// Lines are looked at window first when every wanted word is among their first four, and there
+// are at most four arguments: most lines then have them in their first window, whereas for words
+// further on that look is mostly wasted.
+inline constexpr std::size_t window_columns = 4;
 Search first_search(const Selection& selection);
 
 struct LineScan {
@@ -48,6 +50,7 @@ struct LineScan {
   const SlotRun* runs;
   const SlotRun* runs_end;
   Search search;
+  std::size_t last_column;  // the last wanted column, or window_columns when none is
 };
 
 // The storage behind a LineScan.
