@@ -46,15 +46,15 @@ inline std::size_t room_ends(std::size_t begin, std::size_t repeats, std::size_t
   return room > short_word ? begin + (room - short_word) / (repeats + 1) : begin;
 }
 
-// Copies a word in 16-byte pieces: most words take one, and no call is made, so the line loop
-// keeps its state in registers. Up to 15 bytes past the word are read, from the input buffer's
-// padding at worst, and written, into room that the room check leaves.
+// Copies a word in 16-byte pieces: most words take one, with no loop to enter, and no call is
+// made, so the line loop keeps its state in registers. Up to 15 bytes past the word are read, from the input
+// buffer's padding at worst, and written, into room that the room check leaves.
 [[gnu::always_inline]] inline void copy_word(char* to, const char* from, std::size_t size) {
-  std::size_t done = 0;
-  do {
-    std::memcpy(to + done, from + done, short_word);
-    done += short_word;
-  } while (done < size);
+  std::memcpy(to, from, short_word);
+  if (size > short_word) [[unlikely]] {
+    for (std::size_t done = short_word; done < size; done += short_word)
+      std::memcpy(to + done, from + done, short_word);
+  }
 }
 
 // Writes a word and its space, or nothing for an empty word, without a branch on which; returns
