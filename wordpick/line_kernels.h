@@ -218,12 +218,13 @@ inline std::size_t lines_end(const std::uint64_t* newlines, std::size_t begin, s
 }
 
 // Writes the word that starts at bit `at` of the block `here` and its space, or nothing where a
-// newline lies there; returns the end. `word` marks the block's word bytes and `next_word` those
-// of the next block, shifted up by one, so that a word is measured on into it without a branch.
+// newline lies there, and then the line's newline; returns the end. `word` marks the block's word bytes and
+// `next_word` those of the next block, shifted up by one, so that a word is measured on into it without a
+// branch.
 template <class Isa>
-[[gnu::always_inline]] inline char* put_block_word(const char* here, std::size_t at, std::uint64_t word,
+[[gnu::always_inline]] inline char* put_block_line(const char* here, std::size_t at, std::uint64_t word,
                                                    std::uint64_t next_word, char* to) {
-  const std::uint64_t ahead = (word >> at) | (next_word << (block - 1 - at));
+  const std::uint64_t ahead = (word >> at) | (next_word << ((block - 1) ^ at));
   auto size = static_cast<std::size_t>(std::countr_zero(~ahead));
   if (size == block) [[unlikely]] {  // a word of 64 bytes or more
     const char* end = here + at + block;
@@ -231,7 +232,9 @@ template <class Isa>
     while ((more = Isa::word_mask(end)) == ~std::uint64_t{0}) end += block;
     size = static_cast<std::size_t>(end - (here + at)) + static_cast<std::size_t>(std::countr_zero(~more));
   }
-  return put_word(to, here + at, size);
+  to = put_word(to, here + at, size);
+  *to = '\n';
+  return to + 1;
 }
 
 // The same as pick_lines_before for a single column written once, settled a block at a time
@@ -253,18 +256,19 @@ template <class Isa, std::size_t passes>
   const char* here = scan.bytes + begin / block * block;
   const char* const last = scan.bytes + (end - 1) / block * block;
   const std::uint64_t* line_ends_at = newlines + begin / block;
-  std::uint64_t keep = bits::at_or_above(begin % block);
   // Bit 0 is set where a line begins at the block, or goes on from the block before without
   // having reached its mark in a round: either way adding it carries on to the mark.
   std::uint64_t line_begins = std::uint64_t{1} << (begin % block);
   std::uint64_t rounds[passes] = {};
   std::uint64_t word_carry = 0;  // the byte before a line is a newline
   std::uint64_t next_word = Isa::word_mask(here);
-  for (;; here += block, ++line_ends_at) {
-    if (here == last) keep &= bits::low(end - static_cast<std::size_t>(here - scan.bytes));
+  std::uint64_t empty = 0;
+  // Writes the lines of the block `here` whose bytes `keep` marks, the first and last blocks'
+  // own; the lines before `end` reach into the next block only from one before the last. False
+  // after an empty line, which it marks in `empty`.
+  const auto settle = [&](std::uint64_t keep, bool last_block) __attribute__((always_inline)) {
     const std::uint64_t word = next_word & keep;
-    // The lines before `end` reach into the next block only from one before the last.
-    next_word = here != last ? Isa::word_mask(here + block) : 0;
+    next_word = last_block ? 0 : Isa::word_mask(here + block);
     const std::uint64_t line_ends = *line_ends_at & keep;
     line_begins |= line_ends << 1;
     std::uint64_t starts = bits::word_starts(word, word_carry);
@@ -275,25 +279,31 @@ template <class Isa, std::size_t passes>
       starts &= ~marks;
     }
     // An empty line is a newline where a line begins: the lines before it are the last written.
-    const std::uint64_t empty = line_ends & line_begins;
+    empty = line_ends & line_begins;
     if (empty != 0) [[unlikely]]
       marks &= bits::below(static_cast<std::size_t>(std::countr_zero(empty)));
     const std::uint64_t shifted_next = next_word << 1;
     while (marks != 0) {
       const auto at = static_cast<std::size_t>(std::countr_zero(marks));
       marks &= marks - 1;
-      to = put_block_word<Isa>(here, at, word, shifted_next, to);
-      *to++ = '\n';
+      to = put_block_line<Isa>(here, at, word, shifted_next, to);
     }
-    if (empty != 0) [[unlikely]] {
-      walk = walk_from(newlines, static_cast<std::size_t>(here - scan.bytes) +
-                                     static_cast<std::size_t>(std::countr_zero(empty)) + 1);
-      out = to;
-      return Stop::empty_line;
-    }
-    if (here == last) break;
     line_begins = line_ends >> (block - 1);
-    keep = ~std::uint64_t{0};
+    return empty == 0;
+  };
+  const std::uint64_t first_keep = bits::at_or_above(begin % block);
+  const std::uint64_t last_keep = bits::low(end - static_cast<std::size_t>(last - scan.bytes));
+  bool going = here == last ? settle(first_keep & last_keep, true) : settle(first_keep, false);
+  while (going && here != last) {
+    here += block;
+    ++line_ends_at;
+    going = here == last ? settle(last_keep, true) : settle(~std::uint64_t{0}, false);
+  }
+  if (!going) {
+    walk = walk_from(newlines, static_cast<std::size_t>(here - scan.bytes) +
+                                   static_cast<std::size_t>(std::countr_zero(empty)) + 1);
+    out = to;
+    return Stop::empty_line;
   }
   walk = walk_from(newlines, end);
   out = to;
