@@ -145,7 +145,7 @@ enum class Stop { limit, empty_line, past_window };
 // `limit` or after it, so the walk needs no other bound. The loop over lines is a function of its
 // own that makes no call, so that the rarer paths around it do not take the registers it needs: a
 // spilled variable here costs as much as the work.
-template <class Isa, Search search>
+template <class Isa, Search search, std::size_t steps>
 [[gnu::noinline]] Stop pick_lines_before(const LineScan& scan, const std::uint64_t* newlines,
                                          std::size_t limit, Walk& walk, char*& out) {
   std::size_t begin = walk.begin;
@@ -157,9 +157,12 @@ template <class Isa, Search search>
   for (;;) {
     // Whether the next line ends in this bitmap word or the next is as good as random where lines
     // are short, so that step is taken with masks; the bitmap has a word to spare past its end.
-    const std::uint64_t step = 0 - std::uint64_t{pending == 0};
-    pending = (pending & ~step) | (newlines[index + 1] & step);
-    index += step & 1;
+    // Lines longer than a block may end one word further on as often as not, and take two.
+    for (std::size_t step_count = 0; step_count < steps; ++step_count) {
+      const std::uint64_t step = 0 - std::uint64_t{pending == 0};
+      pending = (pending & ~step) | (newlines[index + 1] & step);
+      index += step & 1;
+    }
     while (pending == 0) pending = newlines[++index];
     const std::size_t newline = index * block + static_cast<std::size_t>(std::countr_zero(pending));
     if (newline >= limit) {
@@ -319,18 +322,35 @@ auto column_by_blocks(std::size_t column) {
                        : pick_column_by_blocks<Isa, 4>;
 }
 
-// Whether the lines from `from` on are short, judged from up to 4 KiB of them: with more than two
-// to a block, settling a block at a time costs less than looking at each line's first window,
-// and the more so the shorter they are; with fewer, reading all of each line costs more (on lines
-// of 14, 25 and 41 bytes on average, `wordpick 2` took 0.78, 0.94 and 1.08 times the time).
-inline bool lines_are_short(const std::uint64_t* newlines, std::size_t from, std::size_t end) {
+// How long the lines from `from` on are, judged from up to 4 KiB of them. With more than two to a
+// block they are short: settling a block at a time then costs less than looking at each line's
+// first window, and the more so the shorter they are, whereas on longer lines reading all of each
+// costs more (on lines of 14, 25 and 41 bytes on average, `wordpick 2` took 0.78, 0.94 and 1.08
+// times the time). With one to two blocks to a line, a line ends one bitmap word on or two as
+// often as not, and the walk to the next newline takes both steps without a branch (on lines of
+// 75 and 90 bytes: `wordpick 3 1` 0.96 and `wordpick 2 11` 0.94 times the time); shorter lines
+// never need the second step, and longer ones still branch after it (176 bytes: 1.02 times).
+enum class LineLength { short_lines, one_to_two_blocks, other };
+
+inline LineLength line_length(const std::uint64_t* newlines, std::size_t from, std::size_t end) {
   constexpr std::size_t sample = 64;  // bitmap words
   const std::size_t first = from / block;
   const std::size_t last = std::min(end / block, first + sample);
   std::size_t count = 0;
-  for (std::size_t index = first; index < last; ++index)
+  for (std::size_t index = first; index < last; ++index) {
     count += static_cast<std::size_t>(std::popcount(newlines[index]));
-  return count > 2 * (last - first);
+  }
+  const std::size_t blocks = last - first;
+  return count > 2 * blocks                      ? LineLength::short_lines
+         : count < blocks && 2 * count >= blocks ? LineLength::one_to_two_blocks
+                                                 : LineLength::other;
+}
+
+// The line loop for `search` on lines of that length.
+template <class Isa, Search search>
+auto line_loop(LineLength length) {
+  return length == LineLength::one_to_two_blocks ? pick_lines_before<Isa, search, 2>
+                                                 : pick_lines_before<Isa, search, 1>;
 }
 
 // Writes the complete lines that have arrived, walking the newline bitmap. True when an empty
@@ -348,13 +368,14 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& ou
   // may well fit in what is really left: it is measured again, and takes the careful path only
   // if it still may not fit.
   std::size_t limit = std::min(room_ends(walk.begin, repeats, out.size - out.used), in.end);
+  const LineLength length = line_length(in.newline.get(), from, in.end);
   const auto lines_before =
       scan.search == Search::one_column
-          ? (lines_are_short(in.newline.get(), from, in.end) ? column_by_blocks<Isa>(scan.wanted[0])
-                                                             : pick_lines_before<Isa, Search::one_column>)
-      : scan.search == Search::first_window ? pick_lines_before<Isa, Search::first_window>
-      : scan.search == Search::whole_line   ? pick_lines_before<Isa, Search::whole_line>
-                                            : pick_lines_before<Isa, Search::many_columns>;
+          ? (length == LineLength::short_lines ? column_by_blocks<Isa>(scan.wanted[0])
+                                               : line_loop<Isa, Search::one_column>(length))
+      : scan.search == Search::first_window ? line_loop<Isa, Search::first_window>(length)
+      : scan.search == Search::whole_line   ? line_loop<Isa, Search::whole_line>(length)
+                                            : line_loop<Isa, Search::many_columns>(length);
   for (;;) {
     const Stop stop = lines_before(scan, in.newline.get(), limit, walk, to);
     if (stop == Stop::empty_line) {
