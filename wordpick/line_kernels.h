@@ -115,8 +115,8 @@ template <class Isa>
   return true;
 }
 
-// The same for a single column written once: the word is
-// written as soon as it is found. False, having written nothing, when the window cannot tell.
+// The same for a single column written once, where the lines are too long to settle a block at a
+// time. False, having written nothing, when the window cannot tell.
 template <class Isa>
 [[gnu::always_inline]] inline bool put_word_in_window(const char* line, std::size_t length,
                                                       std::size_t column, char*& to) {
@@ -221,9 +221,9 @@ inline std::size_t lines_end(const std::uint64_t* newlines, std::size_t begin, s
 }
 
 // Writes the word that starts at bit `at` of the block `here` and its space, or nothing where a
-// newline lies there, and then the line's newline; returns the end. `word` marks the block's word bytes and
-// `next_word` those of the next block, shifted up by one, so that a word is measured on into it without a
-// branch.
+// newline lies there, and then the line's newline; returns the end. `word` marks the block's word
+// bytes and `next_word` those of the next block, shifted up by one, so that a word is measured on
+// into it without a branch.
 template <class Isa>
 [[gnu::always_inline]] inline char* put_block_line(const char* here, std::size_t at, std::uint64_t word,
                                                    std::uint64_t next_word, char* to) {
@@ -259,8 +259,8 @@ template <class Isa, std::size_t passes>
   const char* here = scan.bytes + begin / block * block;
   const char* const last = scan.bytes + (end - 1) / block * block;
   const std::uint64_t* line_ends_at = newlines + begin / block;
-  // Bit 0 is set where a line begins at the block, or goes on from the block before without
-  // having reached its mark in a round: either way adding it carries on to the mark.
+  // The first byte of each line of the block, and for each round whether the line that goes on
+  // from the block before has yet to reach its mark in it.
   std::uint64_t line_begins = std::uint64_t{1} << (begin % block);
   std::uint64_t rounds[passes] = {};
   std::uint64_t word_carry = 0;  // the byte before a line is a newline
