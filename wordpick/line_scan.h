@@ -21,8 +21,8 @@ struct Span {
 enum class Search {
   whole_line,    // 64 bytes at a time up to its last wanted word
   first_window,  // its first 64 bytes, with masks rather than branches, for the first few columns
-  one_column,    // a block at a time rather than a line at a time, for one of the first four
-                 // columns written once, as in `wordpick 2`
+  one_column,    // one of the first four columns written once, as in `wordpick 2`: where lines
+                 // are short, a block at a time rather than a line at a time
   many_columns,  // as whole_line, but writing looks only at the columns the line has
 };
 
