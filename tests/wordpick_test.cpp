@@ -141,10 +141,11 @@ TEST(PickColumns, MatchesTheSplitStringModelOnGeneratedText) {
 }
 
 // Many columns are written by the runs of arguments whose words lie in order: ascending,
-// descending, repeated, mixed, and with columns that select nothing.
+// descending, repeated, mixed, and with columns that select nothing; and where each is named once
+// in the line's order, as they are found, with gaps and columns that select nothing among them.
 TEST(PickColumns, ManyColumnsInAnyOrder) {
   std::mt19937 rng(9);
-  std::uniform_int_distribution<std::size_t> count(5, 60), column(0, 30), order(0, 4);
+  std::uniform_int_distribution<std::size_t> count(5, 60), column(0, 30), order(0, 5);
   for (int round = 0; round < 400; ++round) {
     std::vector<std::size_t> columns(count(rng));
     for (std::size_t i = 0; i < columns.size(); ++i) columns[i] = i;
@@ -160,6 +161,11 @@ TEST(PickColumns, ManyColumnsInAnyOrder) {
         break;
       case 3:
         for (auto& c : columns) c = column(rng) == 0 ? no_column : column(rng);
+        break;
+      case 4:
+        for (std::size_t i = 0, next = 0; i < columns.size(); ++i) {
+          columns[i] = column(rng) < 3 ? no_column : (next += 1 + column(rng) % 4);
+        }
         break;
       default:
         break;

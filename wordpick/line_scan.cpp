@@ -5,9 +5,25 @@
 
 namespace wordpick {
 
+// Whether the arguments name each column at most once, in the order lines have them or in its
+// reverse; arguments that select nothing write nothing, and may stand anywhere.
+static bool in_line_order(const Selection& selection, bool reversed) {
+  std::size_t count = 0;
+  for (std::size_t place : selection.slot) {
+    if (place == no_column) continue;
+    if (place != (reversed ? selection.wanted.size() - 1 - count : count)) return false;
+    ++count;
+  }
+  return true;
+}
+
 Search first_search(const Selection& selection) {
-  if (selection.slot.size() > window_columns) return Search::many_columns;
-  if (!selection.wanted.empty() && selection.wanted.back() >= window_columns) return Search::whole_line;
+  const bool beyond_window = !selection.wanted.empty() && selection.wanted.back() >= window_columns;
+  if (selection.slot.size() > window_columns || beyond_window) {
+    if (in_line_order(selection, false)) return Search::in_order;
+    if (selection.slot.size() <= window_columns) return Search::whole_line;
+    return in_line_order(selection, true) ? Search::reverse_order : Search::many_columns;
+  }
   return selection.wanted.size() == 1 && selection.slot.size() == 1 ? Search::one_column
                                                                     : Search::first_window;
 }

@@ -24,6 +24,9 @@ enum class Search {
   one_column,    // one of the first four columns written once, as in `wordpick 2`: where lines
                  // are short, a block at a time rather than a line at a time
   many_columns,  // as whole_line, but writing looks only at the columns the line has
+  in_order,       // as whole_line, where the arguments name each column once and in the line's
+                  // order: each word is written as soon as it is found
+  reverse_order,  // as many_columns, where they name each once in the reverse order
 };
 
 // A stretch of the column arguments whose words lie in ascending (or descending) order in every
@@ -104,6 +107,17 @@ template <class Use>
   for_found_words(scan, count, [&to, &scan](Span span) {
     to = put_word(to, scan.bytes + span.begin, span.end - span.begin);
   });
+  *to++ = '\n';
+  return to;
+}
+
+// Writes the first `count` wanted words of a line last first, as put_words does where the
+// arguments name each column once in the reverse of the line's order.
+[[gnu::always_inline]] inline char* put_words_reversed(const LineScan& scan, std::size_t count, char* to) {
+  while (count != 0) {
+    const Span span = scan.found[--count];
+    to = put_found_word(to, scan.bytes + span.begin, span.end - span.begin);
+  }
   *to++ = '\n';
   return to;
 }

@@ -65,4 +65,11 @@ inline std::size_t room_ends(std::size_t begin, std::size_t repeats, std::size_t
   return to + size + std::size_t{size != 0};
 }
 
+// The same for a word known to have bytes, as every word found in a line has.
+[[gnu::always_inline]] inline char* put_found_word(char* to, const char* word, std::size_t size) {
+  copy_word(to, word, size);
+  to[size] = ' ';
+  return to + size + 1;
+}
+
 }  // namespace wordpick
