@@ -27,7 +27,8 @@ void mark_newlines(Input& in, std::size_t from, std::size_t to) {
 // `rank`; both then move past it. Where the columns are a range, as most long lists are, it is
 // the lowest start left, and costs two instructions.
 template <class Isa>
-[[gnu::always_inline]] inline std::size_t next_start(std::uint64_t& left, std::size_t& rank, std::size_t wanted) {
+[[gnu::always_inline]] inline std::size_t next_start(std::uint64_t& left, std::size_t& rank,
+                                                     std::size_t wanted) {
   std::size_t offset;
   if (wanted == rank) {
     offset = static_cast<std::size_t>(std::countr_zero(left));
@@ -428,11 +429,11 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& ou
       scan.search == Search::one_column
           ? (length == LineLength::short_lines ? column_by_blocks<Isa>(scan.wanted[0])
                                                : line_loop<Isa, Search::one_column>(length))
-      : scan.search == Search::first_window ? line_loop<Isa, Search::first_window>(length)
-      : scan.search == Search::whole_line   ? line_loop<Isa, Search::whole_line>(length)
-      : scan.search == Search::in_order     ? line_loop<Isa, Search::in_order>(length)
+      : scan.search == Search::first_window  ? line_loop<Isa, Search::first_window>(length)
+      : scan.search == Search::whole_line    ? line_loop<Isa, Search::whole_line>(length)
+      : scan.search == Search::in_order      ? line_loop<Isa, Search::in_order>(length)
       : scan.search == Search::reverse_order ? line_loop<Isa, Search::reverse_order>(length)
-                                            : line_loop<Isa, Search::many_columns>(length);
+                                             : line_loop<Isa, Search::many_columns>(length);
   for (;;) {
     const Stop stop = lines_before(scan, in.newline.get(), limit, walk, to);
     if (stop == Stop::empty_line) {

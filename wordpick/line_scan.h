@@ -19,11 +19,11 @@ struct Span {
 
 // How the line loop looks at a line first; a line that this does not settle is searched in full.
 enum class Search {
-  whole_line,    // 64 bytes at a time up to its last wanted word
-  first_window,  // its first 64 bytes, with masks rather than branches, for the first few columns
-  one_column,    // one of the first four columns written once, as in `wordpick 2`: where lines
-                 // are short, a block at a time rather than a line at a time
-  many_columns,  // as whole_line, but writing looks only at the columns the line has
+  whole_line,     // 64 bytes at a time up to its last wanted word
+  first_window,   // its first 64 bytes, with masks rather than branches, for the first few columns
+  one_column,     // one of the first four columns written once, as in `wordpick 2`: where lines
+                  // are short, a block at a time rather than a line at a time
+  many_columns,   // as whole_line, but writing looks only at the columns the line has
   in_order,       // as whole_line, where the arguments name each column once and in the line's
                   // order: each word is written as soon as it is found
   reverse_order,  // as many_columns, where they name each once in the reverse order
