@@ -5,9 +5,11 @@
 
 namespace wordpick {
 
+namespace {
+
 // Whether the arguments name each column at most once, in the order lines have them or in its
 // reverse; arguments that select nothing write nothing, and may stand anywhere.
-static bool in_line_order(const Selection& selection, bool reversed) {
+bool in_line_order(const Selection& selection, bool reversed) {
   std::size_t count = 0;
   for (std::size_t place : selection.slot) {
     if (place == no_column) continue;
@@ -16,6 +18,8 @@ static bool in_line_order(const Selection& selection, bool reversed) {
   }
   return true;
 }
+
+}  // namespace
 
 Search first_search(const Selection& selection) {
   const bool beyond_window = !selection.wanted.empty() && selection.wanted.back() >= window_columns;
