@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # Measures wordpick and wordtally against the usual tools on generated input of every shape, as
-# ratios of median times, and writes Markdown tables to bench/results/latest.md. Each pair is timed
+# ratios of median times, and writes Markdown tables to doc/benchmark-results.md. Each pair is timed
 # in rounds that alternate which goes first, so that a slow spell of a shared machine falls on
 # both; single commands run pinned to one processor (BENCH_CPU, default 0), pipelines on all.
 #
 #   bench/run.sh           the full run: 2,000,000 lines (about 150 MB) per shape, 256 MiB lines;
 #                          draws bench/chart.svg from the same run
-#   bench/run.sh --quick   a smoke run on small inputs, for CI; its chart stays in bench/results
+#   bench/run.sh --quick   a smoke run on small inputs, for CI; its tables and chart stay in
+#                          bench/results
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 lines=2000000 narrow=6000000 long_line=$((256 << 20)) table=300 runs=20 rounds=10 startup_runs=300
-chart=bench/chart.svg
+chart=bench/chart.svg results=doc/benchmark-results.md
 if [[ ${1:-} == --quick ]]; then
   lines=20000 narrow=60000 long_line=$((2 << 20)) table=3 runs=2 rounds=2 startup_runs=10
-  chart=bench/results/chart.svg
+  chart=bench/results/chart.svg results=bench/results/latest.md
 fi
 pin="taskset -c ${BENCH_CPU:-0}"
 
@@ -92,13 +93,16 @@ times() {
   done
 }
 
-table=bench/results/latest.md
 json=$(mktemp) ours_times=$(mktemp) theirs_times=$(mktemp) points=$(mktemp)
 trap 'rm -f "$json" "$ours_times" "$theirs_times" "$points"' EXIT
 {
+  echo "# Benchmark results"
+  echo
+  echo "Written by \`bench/run.sh\`; how it measures, and what the figures mean: [performance.md](performance.md)."
+  echo
   echo "| shape | command | against | ours (ms) | theirs (ms) | ratio | goal | met | ours (MB/s) |"
   echo "|---|---|---|---:|---:|---:|---|---|---:|"
-} >"$table"
+} >"$results"
 
 # compare SHAPE GOAL OURS THEIRS BYTES [RUNS [PIN]]: OURS and THEIRS are whole shell commands. GOAL
 # is ">=N" (we are N times faster at least) or "<=N" (we take at most N times their time).
@@ -121,7 +125,7 @@ compare() {
       else { ratio = o / t; met = ratio <= want; shown = sprintf("%.2fx their time", ratio) }
       printf "| %s | `%s` | `%s` | %.1f | %.1f | %s | %s | %s | %.0f |\n",
         shape, ours, theirs, o * 1000, t * 1000, shown, goal, met ? "yes" : "no", size / o / 1e6
-    }' >>"$table"
+    }' >>"$results"
 }
 
 tool_of() {  # the peer a command runs, as the chart names it
@@ -233,8 +237,8 @@ word_kib=$(($(stat -c %s "$word") / 1024))
     "median of $runs runs each ($startup_runs for start-up) in $rounds rounds that alternate the pair's order;" \
     "single commands pinned to processor ${BENCH_CPU:-0}, pipelines free; $(date -u +%Y-%m-%d);" \
     "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores."
-} >>"$table"
-cat "$table"
+} >>"$results"
+cat "$results"
 
 # The chart: throughput per shape for wordpick and each peer run on it, from this run's medians.
 when="$(date -u +%Y-%m-%d), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores,"
