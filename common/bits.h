@@ -5,12 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engines.h"
-
-#if defined(WORDTOOLS_DEPOSIT)
-#include <immintrin.h>
-#endif
-
 namespace bits {
 
 // The `count` lowest bits set, for a count from 1 to 64.
@@ -50,14 +44,5 @@ constexpr std::uint64_t first_start_or_newline(std::uint64_t starts, std::uint64
   carry = std::uint64_t{sum < gaps};
   return sum & ~gaps;
 }
-
-#if defined(WORDTOOLS_DEPOSIT)
-// The same in one instruction, for processors that run pdep in one step (cpu::fast_deposit): a
-// loop whose length varies from line to line ends in a mispredicted branch about once a line.
-__attribute__((target(WORDTOOLS_AVX2_BMI_TARGET))) inline std::size_t nth_bit_by_deposit(std::uint64_t x,
-                                                                                         std::size_t rank) {
-  return static_cast<std::size_t>(std::countr_zero(_pdep_u64(std::uint64_t{1} << rank, x)));
-}
-#endif
 
 }  // namespace bits

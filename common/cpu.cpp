@@ -20,6 +20,36 @@ bool cpuid(unsigned leaf, Registers& r) {
   return __get_cpuid_count(leaf, 0, &r.eax, &r.ebx, &r.ecx, &r.edx) != 0;
 }
 
+// The bits this file reads, by the names the processor manuals give them.
+namespace leaf1 {  // cpuid leaf 1
+constexpr unsigned edx_sse2 = 1u << 26;
+constexpr unsigned ecx_popcnt = 1u << 23;
+constexpr unsigned ecx_osxsave = 1u << 27;  // the system enabled xgetbv and says what it saves
+constexpr unsigned ecx_avx = 1u << 28;
+constexpr unsigned eax_family_shift = 8, eax_family_mask = 0xf;
+constexpr unsigned eax_extended_family_shift = 20, eax_extended_family_mask = 0xff;
+}  // namespace leaf1
+namespace leaf7 {  // cpuid leaf 7, subleaf 0
+constexpr unsigned ebx_bmi1 = 1u << 3;
+constexpr unsigned ebx_avx2 = 1u << 5;
+constexpr unsigned ebx_bmi2 = 1u << 8;
+constexpr unsigned ebx_avx512f = 1u << 16;
+constexpr unsigned ebx_avx512bw = 1u << 30;
+constexpr unsigned ecx_avx512vbmi = 1u << 1;
+constexpr unsigned ecx_avx512vbmi2 = 1u << 6;
+}  // namespace leaf7
+namespace xcr0 {                              // the register sets the system saves on a context switch
+constexpr std::uint64_t sse = 1u << 1;        // xmm0-15
+constexpr std::uint64_t avx = 1u << 2;        // the upper halves of ymm0-15
+constexpr std::uint64_t opmask = 1u << 5;     // k0-7
+constexpr std::uint64_t zmm_hi256 = 1u << 6;  // the upper halves of zmm0-15
+constexpr std::uint64_t hi16_zmm = 1u << 7;   // zmm16-31
+constexpr std::uint64_t ymm_state = sse | avx;
+constexpr std::uint64_t zmm_state = ymm_state | opmask | zmm_hi256 | hi16_zmm;
+}  // namespace xcr0
+// AMD's family of Zen 3 and Zen 4, the first of its processors to run pdep in one step.
+constexpr unsigned amd_fast_deposit_family = 0x19;
+
 // Which register sets the system saves on a context switch; read only where OSXSAVE says it may be.
 std::uint64_t saved_registers() {
   unsigned eax = 0, edx = 0;
@@ -27,18 +57,25 @@ std::uint64_t saved_registers() {
   return (std::uint64_t{edx} << 32) | eax;
 }
 
+bool has(unsigned bits, unsigned wanted) { return (bits & wanted) == wanted; }
+
 unsigned detect() {
   Registers r;
   if (!cpuid(1, r)) return 0;
   unsigned found = 0;
-  if ((r.edx & (1u << 26)) != 0) found |= sse2;
-  if ((r.ecx & (1u << 23)) != 0) found |= popcnt;
-  const bool osxsave = (r.ecx & (1u << 27)) != 0, avx = (r.ecx & (1u << 28)) != 0;
-  const bool ymm_saved = osxsave && avx && (saved_registers() & 0x6) == 0x6;  // SSE and AVX state
+  if (has(r.edx, leaf1::edx_sse2)) found |= sse2;
+  if (has(r.ecx, leaf1::ecx_popcnt)) found |= popcnt;
+  const std::uint64_t saved = has(r.ecx, leaf1::ecx_osxsave | leaf1::ecx_avx) ? saved_registers() : 0;
+  const bool ymm_saved = (saved & xcr0::ymm_state) == xcr0::ymm_state;
+  const bool zmm_saved = (saved & xcr0::zmm_state) == xcr0::zmm_state;
   if (cpuid(7, r)) {
-    if (ymm_saved && (r.ebx & (1u << 5)) != 0) found |= avx2;
-    if ((r.ebx & (1u << 3)) != 0) found |= bmi;
-    if ((r.ebx & (1u << 8)) != 0) found |= bmi2;
+    if (ymm_saved && has(r.ebx, leaf7::ebx_avx2)) found |= avx2;
+    if (has(r.ebx, leaf7::ebx_bmi1)) found |= bmi;
+    if (has(r.ebx, leaf7::ebx_bmi2)) found |= bmi2;
+    if (zmm_saved && has(r.ebx, leaf7::ebx_avx512f)) found |= avx512f;
+    if (zmm_saved && has(r.ebx, leaf7::ebx_avx512bw)) found |= avx512bw;
+    if (zmm_saved && has(r.ecx, leaf7::ecx_avx512vbmi)) found |= avx512vbmi;
+    if (zmm_saved && has(r.ecx, leaf7::ecx_avx512vbmi2)) found |= avx512vbmi2;
   }
   return found;
 }
@@ -54,8 +91,9 @@ bool detect_fast_deposit() {
   const std::string_view maker(vendor, sizeof vendor);
   if (maker != "AuthenticAMD" && maker != "HygonGenuine") return true;
   if (!cpuid(1, r)) return false;
-  const unsigned family = ((r.eax >> 8) & 0xf) + ((r.eax >> 20) & 0xff);
-  return maker == "AuthenticAMD" && family >= 0x19;
+  const unsigned family = ((r.eax >> leaf1::eax_family_shift) & leaf1::eax_family_mask) +
+                          ((r.eax >> leaf1::eax_extended_family_shift) & leaf1::eax_extended_family_mask);
+  return maker == "AuthenticAMD" && family >= amd_fast_deposit_family;
 }
 #else
 unsigned detect() { return 0; }

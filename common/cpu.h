@@ -7,7 +7,17 @@
 namespace cpu {
 
 // Instruction sets, by the names that target attributes give them.
-enum Feature : unsigned { sse2 = 1u << 0, popcnt = 1u << 1, avx2 = 1u << 2, bmi = 1u << 3, bmi2 = 1u << 4 };
+enum Feature : unsigned {
+  sse2 = 1u << 0,
+  popcnt = 1u << 1,
+  avx2 = 1u << 2,
+  bmi = 1u << 3,
+  bmi2 = 1u << 4,
+  avx512f = 1u << 5,
+  avx512bw = 1u << 6,
+  avx512vbmi = 1u << 7,
+  avx512vbmi2 = 1u << 8,
+};
 
 // The features a target string such as "avx2,bmi,bmi2,popcnt" names. A name missing from the
 // list above fails the build, so that no instruction set an engine is compiled for goes unchecked.
@@ -26,6 +36,14 @@ consteval unsigned features_named(std::string_view list) {
       features |= bmi;
     } else if (name == "bmi2") {
       features |= bmi2;
+    } else if (name == "avx512f") {
+      features |= avx512f;
+    } else if (name == "avx512bw") {
+      features |= avx512bw;
+    } else if (name == "avx512vbmi") {
+      features |= avx512vbmi;
+    } else if (name == "avx512vbmi2") {
+      features |= avx512vbmi2;
     } else {
       throw "a target names an instruction set that cpu::features does not detect";
     }
@@ -33,7 +51,8 @@ consteval unsigned features_named(std::string_view list) {
   return features;
 }
 
-// This processor's features. AVX2 counts only where the system saves the 256-bit registers.
+// This processor's features. AVX2 counts only where the system saves the 256-bit registers, and
+// AVX-512 only where it also saves the opmask registers and all 32 of the 512-bit ones.
 unsigned features();
 
 // Whether pdep takes one step: Intel processors and AMD ones from Zen 3 on; earlier AMD ones and

@@ -11,7 +11,8 @@ bool runs_here(Id id) {
   if (id != Id::plain && id != Id::portable) return false;
 #endif
   const unsigned wanted = needs(id);
-  return (cpu::features() & wanted) == wanted && (id != Id::avx2_deposit || cpu::fast_deposit());
+  const bool deposits = id == Id::avx512 || id == Id::avx2_deposit;
+  return (cpu::features() & wanted) == wanted && (!deposits || cpu::fast_deposit());
 }
 
 }  // namespace engines

@@ -9,43 +9,19 @@
 #include <vector>
 
 #include "cpu.h"
-
-#define WORDTOOLS_SSE2_TARGET "sse2"
-#define WORDTOOLS_AVX2_TARGET "avx2,popcnt"
-#define WORDTOOLS_AVX2_BMI_TARGET "avx2,bmi,bmi2,popcnt"
-
-// x86 builds carry SSE2 and AVX2 engines, chosen at run time; pdep needs 64-bit registers.
-// Little-endian AArch64 builds carry a NEON engine, which every such processor runs.
-#if defined(__x86_64__) || defined(__i386__)
-#define WORDTOOLS_X86 1
-#if defined(__x86_64__)
-#define WORDTOOLS_DEPOSIT 1
-#endif
-#endif
-#if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define WORDTOOLS_NEON 1
-#endif
-
-// Every function defined between these two is compiled for `isa`, one of the target strings
-// above. GCC and clang spell it differently; clang ignores GCC's pragma.
-#define WORDTOOLS_PRAGMA(text) _Pragma(#text)
-#if defined(__clang__)
-#define WORDTOOLS_TARGET_REGION(isa) \
-  WORDTOOLS_PRAGMA(clang attribute push(__attribute__((target(isa))), apply_to = function))
-#define WORDTOOLS_TARGET_REGION_END WORDTOOLS_PRAGMA(clang attribute pop)
-#else
-#define WORDTOOLS_TARGET_REGION(isa) WORDTOOLS_PRAGMA(GCC push_options) WORDTOOLS_PRAGMA(GCC target(isa))
-#define WORDTOOLS_TARGET_REGION_END WORDTOOLS_PRAGMA(GCC pop_options)
-#endif
+#include "targets.h"
 
 namespace engines {
 
 // Fastest first. `avx2_deposit` is `avx2_bmi` finding a word start by its rank with one pdep,
-// for processors that run it in one step.
-enum class Id { avx2_deposit, avx2_bmi, avx2, sse2, neon, portable, plain };
+// for processors that run it in one step; `avx512` does so too, and writes the lines of a block
+// at once by compressing its bytes.
+enum class Id { avx512, avx2_deposit, avx2_bmi, avx2, sse2, neon, portable, plain };
 
 constexpr std::string_view name(Id id) {
   switch (id) {
+    case Id::avx512:
+      return "avx512";
     case Id::avx2_deposit:
       return "avx2_deposit";
     case Id::avx2_bmi:
@@ -65,9 +41,11 @@ constexpr std::string_view name(Id id) {
 }
 
 // The instruction sets an engine's code is compiled for, beyond what every processor of its
-// architecture has.
+// architecture has. Every engine is named, so that a new one cannot be left out and run anywhere.
 constexpr unsigned needs(Id id) {
   switch (id) {
+    case Id::avx512:
+      return cpu::features_named(WORDTOOLS_AVX512_TARGET);
     case Id::avx2_deposit:
     case Id::avx2_bmi:
       return cpu::features_named(WORDTOOLS_AVX2_BMI_TARGET);
@@ -75,13 +53,17 @@ constexpr unsigned needs(Id id) {
       return cpu::features_named(WORDTOOLS_AVX2_TARGET);
     case Id::sse2:
       return cpu::features_named(WORDTOOLS_SSE2_TARGET);
-    default:
+    case Id::neon:
+    case Id::portable:
+    case Id::plain:
       return 0;
   }
+  return 0;
 }
 
 // Whether this processor runs the engine: it has every instruction set the engine needs (and for
-// avx2_deposit a one-step pdep), and the build does not hold the programs to a slower engine.
+// the engines that find a word start with pdep, a one-step pdep), and the build does not hold the
+// programs to a slower engine.
 bool runs_here(Id id);
 
 // The first of `built`, fastest first, that this processor runs; the last, plain, runs anywhere.

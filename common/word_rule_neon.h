@@ -4,7 +4,7 @@
 // bit i.
 #pragma once
 
-#include "engines.h"
+#include "targets.h"
 #include "word_rule.h"
 
 #if defined(WORDTOOLS_NEON)

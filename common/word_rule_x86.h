@@ -2,7 +2,7 @@
 // target string (engines.h), and only engines the processor runs call them.
 #pragma once
 
-#include "engines.h"
+#include "targets.h"
 #include "word_rule.h"
 
 #if defined(WORDTOOLS_X86)
@@ -63,6 +63,31 @@ struct Avx2 {
     return ~((std::uint64_t{high_bits} << 32) | low_bits);
   }
 };
+
+#if defined(WORDTOOLS_AVX512)
+// A whole block in one register, and its masks straight from the comparisons.
+struct Avx512 {
+  __attribute__((target(WORDTOOLS_AVX512_TARGET))) static std::uint64_t newline_mask(const char* block) {
+    return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(block), _mm512_set1_epi8('\n'));
+  }
+
+  // The table lookup of Avx2::word_mask, in each 16-byte lane.
+  __attribute__((target(WORDTOOLS_AVX512_TARGET))) static std::uint64_t word_mask(const char* block) {
+    struct Table {
+      alignas(64) char bytes[64];
+    };
+    static constexpr Table table = [] {
+      constexpr char lane[16] = {' ',  -128, -128, -128, -128, -128, -128, -128,
+                                 -128, '\t', '\n', -128, -128, '\r', -128, -128};
+      Table t{};
+      for (std::size_t i = 0; i < 64; ++i) t.bytes[i] = lane[i % 16];
+      return t;
+    }();
+    const __m512i bytes = _mm512_loadu_si512(block);
+    return ~_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(_mm512_load_si512(table.bytes), bytes), bytes);
+  }
+};
+#endif
 
 }  // namespace word_rule
 #endif

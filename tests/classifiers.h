@@ -27,6 +27,11 @@ inline std::vector<Classifier> classifiers() {
     all.push_back({"avx2", word_rule::Avx2::newline_mask, word_rule::Avx2::word_mask});
   }
 #endif
+#if defined(WORDTOOLS_AVX512)
+  if (engines::runs_here(engines::Id::avx512)) {
+    all.push_back({"avx512", word_rule::Avx512::newline_mask, word_rule::Avx512::word_mask});
+  }
+#endif
 #if defined(WORDTOOLS_NEON)
   all.push_back({"neon", word_rule::Neon::newline_mask, word_rule::Neon::word_mask});
 #endif

@@ -14,8 +14,12 @@ struct Isa : word_rule::Avx2 {
 };
 
 #if defined(WORDTOOLS_DEPOSIT)
+// The same in one instruction, for processors that run pdep in one step (cpu::fast_deposit): a
+// loop whose length varies from line to line ends in a mispredicted branch about once a line.
 struct DepositIsa : word_rule::Avx2 {
-  static std::size_t nth_bit(std::uint64_t x, std::size_t rank) { return bits::nth_bit_by_deposit(x, rank); }
+  static std::size_t nth_bit(std::uint64_t x, std::size_t rank) {
+    return static_cast<std::size_t>(std::countr_zero(_pdep_u64(std::uint64_t{1} << rank, x)));
+  }
 };
 #endif
 
