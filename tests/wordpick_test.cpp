@@ -201,6 +201,37 @@ TEST(PickColumns, OneColumnAtEveryPlaceInABlock) {
   }
 }
 
+// Where the columns are named once each in the line's order, short lines are written a block at a
+// time by engines that compress bytes: kept words that end at a blank, a carriage return, the
+// newline or the block's edge, kept words that go on into the next block, and lines that lack
+// some of the columns land at every place in a block, with the columns of such lists that
+// compaction takes, the most it takes and one past them.
+TEST(PickColumns, ColumnsInLineOrderAtEveryPlaceInABlock) {
+  std::string tail;
+  for (int line = 0; line < 40; ++line)
+    tail += line % 3 == 0 ? "a\n" : line % 3 == 1 ? "b c\r\n" : "d\te f g h\n";
+  tail += "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18\n" + std::string(70, 'w') + " v\nu " +
+          std::string(130, 'l') + "\nx\r\ns  t\n \t\r\n  a  b  c  \ny z\n\nq\n";
+  const std::vector<std::vector<std::size_t>> lists = {
+      {},
+      {no_column},
+      {0, 1},
+      {0, 2},
+      {no_column, 1, 3},
+      {1, 2, 4},
+      {15},
+      {16},
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+  for (std::size_t shift = 0; shift < 2 * 64 + 2; ++shift) {
+    for (const std::string& head : {std::string(shift, 'p') + "\n", std::string(shift, ' ') + "q r\n"}) {
+      for (const auto& columns : lists) {
+        ASSERT_TRUE(every_engine_matches_the_model(head + tail, columns, {64, 7}))
+            << "shift " << shift << ", " << columns.size() << " columns";
+      }
+    }
+  }
+}
+
 TEST(PickColumns, LongLinesAndLongWordsCrossTheBufferEdge) {
   std::mt19937 rng(3);
   for (std::size_t size : {std::size_t{256 * 1024 - 1}, std::size_t{256 * 1024}, std::size_t{700 * 1024}}) {

@@ -7,6 +7,9 @@ namespace wordpick {
 
 std::span<const Engine> all_engines() {
   static const Engine built[] = {
+#if defined(WORDTOOLS_AVX512)
+    avx512_engine,
+#endif
 #if defined(WORDTOOLS_DEPOSIT)
     avx2_deposit_engine,
 #endif

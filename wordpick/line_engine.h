@@ -3,11 +3,13 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "bits.h"
 #include "engines.h"
@@ -41,6 +43,9 @@ extern const Engine avx2_bmi_engine;
 #endif
 #if defined(WORDTOOLS_DEPOSIT)
 extern const Engine avx2_deposit_engine;
+#endif
+#if defined(WORDTOOLS_AVX512)
+extern const Engine avx512_engine;
 #endif
 #if defined(WORDTOOLS_NEON)
 extern const Engine neon_engine;

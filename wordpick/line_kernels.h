@@ -378,6 +378,8 @@ auto column_by_blocks(std::size_t column) {
                        : pick_column_by_blocks<Isa, 4>;
 }
 
+#include "compact_kernels.h"
+
 // How long the lines from `from` on are, judged from up to 4 KiB of them. With more than two to a
 // block they are short: settling a block at a time then costs less than looking at each line's
 // first window, and the more so the shorter they are, whereas on longer lines reading all of each
@@ -420,20 +422,32 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& ou
   in.newline[in.end / block] |= std::uint64_t{1} << (in.end % block);
   Walk walk{in.begin, from / block, in.newline[from / block] & bits::at_or_above(from % block)};
   char* to = out.bytes.get() + out.used;
+  const LineLength length = line_length(in.newline.get(), from, in.end);
+  constexpr bool compresses = requires { &Isa::put_slots; };
+  const bool compacting = compresses && scan.compacts && length == LineLength::short_lines;
   // The room is reckoned for the worst case from where the walk starts, so a line at the limit
   // may well fit in what is really left: it is measured again, and takes the careful path only
-  // if it still may not fit.
-  std::size_t limit = std::min(room_ends(walk.begin, repeats, out.size - out.used), in.end);
-  const LineLength length = line_length(in.newline.get(), from, in.end);
-  const auto lines_before =
-      scan.search == Search::one_column
-          ? (length == LineLength::short_lines ? column_by_blocks<Isa>(scan.wanted[0])
-                                               : line_loop<Isa, Search::one_column>(length))
-      : scan.search == Search::first_window  ? line_loop<Isa, Search::first_window>(length)
-      : scan.search == Search::whole_line    ? line_loop<Isa, Search::whole_line>(length)
-      : scan.search == Search::in_order      ? line_loop<Isa, Search::in_order>(length)
-      : scan.search == Search::reverse_order ? line_loop<Isa, Search::reverse_order>(length)
-                                             : line_loop<Isa, Search::many_columns>(length);
+  // if it still may not fit. Compaction stores whole vectors, up to a block past its output.
+  const std::size_t overrun = compacting ? block : 0;
+  const auto limit_from = [&](std::size_t begin) {
+    const std::size_t room = out.size - out.used;
+    return std::min(room_ends(begin, repeats, room > overrun ? room - overrun : 0), in.end);
+  };
+  std::size_t limit = limit_from(walk.begin);
+  Stop (*lines_before)(const LineScan&, const std::uint64_t*, std::size_t, Walk&, char*&) = nullptr;
+  if constexpr (compresses) {
+    if (compacting) lines_before = lines_compacted<Isa>(scan.compaction_passes);
+  }
+  if (lines_before == nullptr) {
+    lines_before = scan.search == Search::one_column
+                       ? (length == LineLength::short_lines ? column_by_blocks<Isa>(scan.wanted[0])
+                                                            : line_loop<Isa, Search::one_column>(length))
+                   : scan.search == Search::first_window  ? line_loop<Isa, Search::first_window>(length)
+                   : scan.search == Search::whole_line    ? line_loop<Isa, Search::whole_line>(length)
+                   : scan.search == Search::in_order      ? line_loop<Isa, Search::in_order>(length)
+                   : scan.search == Search::reverse_order ? line_loop<Isa, Search::reverse_order>(length)
+                                                          : line_loop<Isa, Search::many_columns>(length);
+  }
   for (;;) {
     const Stop stop = lines_before(scan, in.newline.get(), limit, walk, to);
     if (stop == Stop::empty_line) {
@@ -456,11 +470,11 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& ou
       return true;
     } else {
       out.used = static_cast<std::size_t>(to - out.bytes.get());
-      limit = std::min(room_ends(walk.begin, repeats, out.size - out.used), in.end);
+      limit = limit_from(walk.begin);
       if (newline < limit) continue;
       put_words_carefully(scan, find_words<Isa>(scan, walk.begin, newline), out);
       to = out.bytes.get() + out.used;
-      limit = std::min(room_ends(newline + 1, repeats, out.size - out.used), in.end);
+      limit = limit_from(newline + 1);
     }
     walk.begin = newline + 1;
     walk.pending &= walk.pending - 1;

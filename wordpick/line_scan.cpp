@@ -54,6 +54,11 @@ LineWords line_words(const Selection& selection) {
 }
 
 LineScan line_scan(LineWords& words, const char* bytes, const Selection& selection) {
+  const std::size_t passes = selection.wanted.empty() ? 0 : selection.wanted.back() + 1;
+  std::uint64_t kept = 0;
+  for (std::size_t column : selection.wanted) {
+    if (column < compaction_columns) kept |= std::uint64_t{1} << column;
+  }
   return {bytes,
           words.wanted.data(),
           words.slot.data(),
@@ -62,7 +67,10 @@ LineScan line_scan(LineWords& words, const char* bytes, const Selection& selecti
           words.runs.data(),
           words.runs.data() + words.runs.size(),
           first_search(selection),
-          selection.wanted.empty() ? window_columns : std::min(selection.wanted.back(), window_columns)};
+          selection.wanted.empty() ? window_columns : std::min(selection.wanted.back(), window_columns),
+          passes <= compaction_columns && in_line_order(selection, false),
+          std::min(passes, compaction_columns),
+          kept};
 }
 
 [[gnu::noinline]] void put_words_carefully(const LineScan& scan, std::size_t count, Output& out) {

@@ -44,6 +44,11 @@ struct SlotRun {
 inline constexpr std::size_t window_columns = 4;
 Search first_search(const Selection& selection);
 
+// Engines that compress bytes write the lines of a block at once (compact_kernels.h) where the
+// arguments name each column at most once, in the line's order, and none past this many: each
+// column up to the last wanted costs a round of additions per block, however many lines it holds.
+inline constexpr std::size_t compaction_columns = 16;
+
 struct LineScan {
   const char* bytes;
   const std::size_t* wanted;    // ends with no_column, which no line reaches
@@ -53,7 +58,10 @@ struct LineScan {
   const SlotRun* runs;
   const SlotRun* runs_end;
   Search search;
-  std::size_t last_column;  // the last wanted column, or window_columns when none is
+  std::size_t last_column;        // the last wanted column, or window_columns when none is
+  bool compacts;                  // the arguments are such that compaction takes them
+  std::size_t compaction_passes;  // one more than the last wanted column, or 0
+  std::uint64_t compaction_kept;  // bit c is set where column c is wanted
 };
 
 // The storage behind a LineScan.

@@ -1,0 +1,95 @@
+// Writing the lines of a block at once by compaction, for engines whose processor compresses a
+// vector of bytes in one instruction (Isa::put_slots). Like line_kernels.h, which includes it, it
+// is included inside an engine's namespace and target region, and includes nothing itself.
+//
+// Where the arguments name each column at most once and in the line's order, a line's output is
+// its kept words, each followed by a space, and its newline: all of it bytes of the line but the
+// spaces, in the line's order. So each block's output is chosen from 128 slots, slot 2i a space
+// and slot 2i+1 byte i: the bytes of kept words and every newline, and the space slot just before
+// the byte that follows each kept word, wherever it ends. Which those are comes from the block's
+// masks with a few additions for all its lines together, so there is no loop over lines and no
+// branch whose outcome varies with them.
+#pragma once
+
+// The lines of [walk.begin, limit), `passes` being one more than the highest wanted column.
+// Per block:
+// - each round of first_start_or_newline marks every line's next word start (or its newline
+//   where it has no more), as pick_column_by_blocks does; the rounds of wanted columns make K;
+// - adding K to the word bytes carries from each kept start through its word to the byte after
+//   it, which gives the kept bytes and where each kept word ends at once;
+// - an empty line, a newline where a line begins, cuts the block and ends the run.
+// Carried from block to block: whether the last byte was a word byte, whether a line begins at
+// the next one, each round's carry for the line that goes on, and whether a kept word goes on.
+template <class Isa, std::size_t passes>
+[[gnu::noinline]] Stop pick_lines_compacted(const LineScan& scan, const std::uint64_t* newlines,
+                                            std::size_t limit, Walk& walk, char*& out) {
+  const std::size_t begin = walk.begin;
+  const std::size_t end = lines_end(newlines, begin, limit);
+  if (end == begin) {
+    walk = walk_from(newlines, begin);
+    return Stop::limit;
+  }
+  const std::uint64_t wanted = scan.compaction_kept;
+  char* to = out;
+  const char* here = scan.bytes + begin / block * block;
+  const char* const last = scan.bytes + (end - 1) / block * block;
+  const std::uint64_t* line_ends_at = newlines + begin / block;
+  std::uint64_t line_begins = std::uint64_t{1} << (begin % block);
+  std::uint64_t rounds[passes + 1] = {};  // one to spare, as no array may be empty
+  std::uint64_t word_carry = 0;           // the byte before a line is a newline
+  std::uint64_t open = 0;                 // a kept word goes on into this block
+  std::uint64_t empty = 0;
+  std::uint64_t keep = bits::at_or_above(begin % block);
+  const std::uint64_t last_keep = bits::low(end - static_cast<std::size_t>(last - scan.bytes));
+  for (;;) {
+    if (here == last) keep &= last_keep;
+    const std::uint64_t word = Isa::word_mask(here) & keep;
+    std::uint64_t line_ends = *line_ends_at & keep;
+    line_begins |= line_ends << 1;
+    const std::uint64_t starts = bits::word_starts(word, word_carry);
+    word_carry = word >> (block - 1);
+    std::uint64_t left = starts;
+    std::uint64_t kept = 0;
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+      const std::uint64_t marks = bits::first_start_or_newline(left, line_ends, line_begins, rounds[pass]);
+      left &= ~marks;
+      kept |= marks & (0 - ((wanted >> pass) & 1));
+    }
+    kept &= starts;
+    empty = line_ends & line_begins;
+    if (empty != 0) [[unlikely]] {
+      const std::uint64_t before = bits::below(static_cast<std::size_t>(std::countr_zero(empty)));
+      kept &= before;
+      line_ends &= before;
+    }
+    const std::uint64_t sum = word + (kept | open);
+    open = std::uint64_t{sum < word};
+    const std::uint64_t changed = sum ^ word;
+    to = Isa::put_slots(here, changed & ~word, (changed & word) | line_ends, to);
+    line_begins = line_ends >> (block - 1);
+    if (empty != 0 || here == last) break;
+    here += block;
+    ++line_ends_at;
+    keep = ~std::uint64_t{0};
+  }
+  out = to;
+  if (empty != 0) {
+    walk = walk_from(newlines, static_cast<std::size_t>(here - scan.bytes) +
+                                   static_cast<std::size_t>(std::countr_zero(empty)) + 1);
+    return Stop::empty_line;
+  }
+  walk = walk_from(newlines, end);
+  return Stop::limit;
+}
+
+// The loop for `passes` rounds, up to the most any column list that compaction takes needs.
+template <class Isa, std::size_t... passes>
+constexpr auto compacted_loops(std::index_sequence<passes...>) {
+  return std::array{pick_lines_compacted<Isa, passes>...};
+}
+
+template <class Isa>
+auto lines_compacted(std::size_t passes) {
+  static constexpr auto loops = compacted_loops<Isa>(std::make_index_sequence<compaction_columns + 1>());
+  return loops[passes];
+}
