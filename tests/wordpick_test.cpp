@@ -205,7 +205,8 @@ TEST(PickColumns, OneColumnAtEveryPlaceInABlock) {
 // time by engines that compress bytes: kept words that end at a blank, a carriage return, the
 // newline or the block's edge, kept words that go on into the next block, and lines that lack
 // some of the columns land at every place in a block, with the columns of such lists that
-// compaction takes, the most it takes and one past them.
+// compaction takes, the most it takes and one past them; and with buffers so small that every
+// read ends mid-line, and so small that the output's room stops it every few lines.
 TEST(PickColumns, ColumnsInLineOrderAtEveryPlaceInABlock) {
   std::string tail;
   for (int line = 0; line < 40; ++line)
@@ -213,20 +214,15 @@ TEST(PickColumns, ColumnsInLineOrderAtEveryPlaceInABlock) {
   tail += "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18\n" + std::string(70, 'w') + " v\nu " +
           std::string(130, 'l') + "\nx\r\ns  t\n \t\r\n  a  b  c  \ny z\n\nq\n";
   const std::vector<std::vector<std::size_t>> lists = {
-      {},
-      {no_column},
-      {0, 1},
-      {0, 2},
-      {no_column, 1, 3},
-      {1, 2, 4},
-      {15},
-      {16},
-      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+      {}, {no_column}, {0, 1}, {0, 2}, {no_column, 1, 3}, {1, 2, 4}, {8}, {9}, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
   for (std::size_t shift = 0; shift < 2 * 64 + 2; ++shift) {
     for (const std::string& head : {std::string(shift, 'p') + "\n", std::string(shift, ' ') + "q r\n"}) {
       for (const auto& columns : lists) {
-        ASSERT_TRUE(every_engine_matches_the_model(head + tail, columns, {64, 7}))
-            << "shift " << shift << ", " << columns.size() << " columns";
+        for (const wordpick::BufferSizes small :
+             {wordpick::BufferSizes{64, 7}, wordpick::BufferSizes{256, 150}}) {
+          ASSERT_TRUE(every_engine_matches_the_model(head + tail, columns, small))
+              << "shift " << shift << ", " << columns.size() << " columns, " << small.input << "-byte input";
+        }
       }
     }
   }

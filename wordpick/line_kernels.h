@@ -378,8 +378,6 @@ auto column_by_blocks(std::size_t column) {
                        : pick_column_by_blocks<Isa, 4>;
 }
 
-#include "compact_kernels.h"
-
 // How long the lines from `from` on are, judged from up to 4 KiB of them. With more than two to a
 // block they are short: settling a block at a time then costs less than looking at each line's
 // first window, and the more so the shorter they are, whereas on longer lines reading all of each
@@ -388,7 +386,9 @@ auto column_by_blocks(std::size_t column) {
 // often as not, and the walk to the next newline takes both steps without a branch (on lines of
 // 75 and 90 bytes: `wordpick 3 1` 0.96 and `wordpick 2 11` 0.94 times the time); shorter lines
 // never need the second step, and longer ones still branch after it (176 bytes: 1.02 times).
-enum class LineLength { short_lines, one_to_two_blocks, other };
+// Lines of 32 to 64 bytes (`up_to_a_block`) take the walk of other lines here; only compaction
+// tells them apart.
+enum class LineLength { short_lines, up_to_a_block, one_to_two_blocks, other };
 
 inline LineLength line_length(const std::uint64_t* newlines, std::size_t from, std::size_t end) {
   constexpr std::size_t sample = 64;  // bitmap words
@@ -400,9 +400,12 @@ inline LineLength line_length(const std::uint64_t* newlines, std::size_t from, s
   }
   const std::size_t blocks = last - first;
   return count > 2 * blocks                      ? LineLength::short_lines
+         : count >= blocks && blocks > 0         ? LineLength::up_to_a_block
          : count < blocks && 2 * count >= blocks ? LineLength::one_to_two_blocks
                                                  : LineLength::other;
 }
+
+#include "compact_kernels.h"
 
 // The line loop for `search` on lines of that length.
 template <class Isa, Search search>
@@ -424,7 +427,7 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& ou
   char* to = out.bytes.get() + out.used;
   const LineLength length = line_length(in.newline.get(), from, in.end);
   constexpr bool compresses = requires { &Isa::put_slots; };
-  const bool compacting = compresses && scan.compacts && length == LineLength::short_lines;
+  const bool compacting = compresses && compaction_pays(scan, length);
   // The room is reckoned for the worst case from where the walk starts, so a line at the limit
   // may well fit in what is really left: it is measured again, and takes the careful path only
   // if it still may not fit. Compaction stores whole vectors, up to a block past its output.

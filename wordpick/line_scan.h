@@ -47,7 +47,7 @@ Search first_search(const Selection& selection);
 // Engines that compress bytes write the lines of a block at once (compact_kernels.h) where the
 // arguments name each column at most once, in the line's order, and none past this many: each
 // column up to the last wanted costs a round of additions per block, however many lines it holds.
-inline constexpr std::size_t compaction_columns = 16;
+inline constexpr std::size_t compaction_columns = 9;
 
 struct LineScan {
   const char* bytes;
