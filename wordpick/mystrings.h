@@ -1,4 +1,7 @@
-// String helpers: the word scan that splits a line into words, and a character-set test.
+// String helpers: the word scan that splits a line into words, and a character-set test. They are
+// linked into the printer as its string module, but the printer finds words with its engines
+// (line_kernels.h) and calls none of them: split_string is the model the tests and fuzzers hold
+// every engine to.
 #pragma once
 
 #include <string>

@@ -47,8 +47,9 @@ inline std::size_t room_ends(std::size_t begin, std::size_t repeats, std::size_t
 }
 
 // Copies a word in 16-byte pieces: most words take one, with no loop to enter, and no call is
-// made, so the line loop keeps its state in registers. Up to 15 bytes past the word are read, from the input
-// buffer's padding at worst, and written, into room that the room check leaves.
+// made, so the line loop keeps its state in registers. Up to `short_word` bytes past the word's
+// end are read, from the input buffer's padding at worst, and written, into the room the room
+// check leaves (all 16 of them for the empty word of a column a line lacks).
 [[gnu::always_inline]] inline void copy_word(char* to, const char* from, std::size_t size) {
   std::memcpy(to, from, short_word);
   if (size > short_word) [[unlikely]] {

@@ -1,5 +1,6 @@
-// The column counter's count of one line, plainly: the reference its engines are tested against.
-// Inline here so that the tests and fuzzers call the very function the program's source defines.
+// The column counter's plain count of one line. The program counts with its engines (tally.h) and
+// does not call this: it is the reference those engines are tested against, inline here so that
+// the tests and fuzzers call the very function the program's source defines.
 #pragma once
 
 #include <climits>
