@@ -21,17 +21,6 @@ bool in_line_order(const Selection& selection, bool reversed) {
 
 }  // namespace
 
-Search first_search(const Selection& selection) {
-  const bool beyond_window = !selection.wanted.empty() && selection.wanted.back() >= window_columns;
-  if (selection.slot.size() > window_columns || beyond_window) {
-    if (in_line_order(selection, false)) return Search::in_order;
-    if (selection.slot.size() <= window_columns) return Search::whole_line;
-    return in_line_order(selection, true) ? Search::reverse_order : Search::many_columns;
-  }
-  return selection.wanted.size() == 1 && selection.slot.size() == 1 ? Search::one_column
-                                                                    : Search::first_window;
-}
-
 LineWords line_words(const Selection& selection) {
   LineWords words{
       selection.wanted, selection.slot, std::vector<Span>(selection.wanted.size() + 1, Span{0, 0}), {}};
@@ -55,6 +44,8 @@ LineWords line_words(const Selection& selection) {
 
 LineScan line_scan(LineWords& words, const char* bytes, const Selection& selection) {
   const std::size_t passes = selection.wanted.empty() ? 0 : selection.wanted.back() + 1;
+  const bool few_columns = selection.slot.size() <= window_columns;
+  const bool within_window = few_columns && passes <= window_columns;
   std::uint64_t kept = 0;
   for (std::size_t column : selection.wanted) {
     if (column < compaction_columns) kept |= std::uint64_t{1} << column;
@@ -66,7 +57,11 @@ LineScan line_scan(LineWords& words, const char* bytes, const Selection& selecti
           words.found.data(),
           words.runs.data(),
           words.runs.data() + words.runs.size(),
-          first_search(selection),
+          within_window,
+          within_window && selection.wanted.size() == 1 && selection.slot.size() == 1,
+          in_line_order(selection, false),
+          in_line_order(selection, true),
+          few_columns,
           selection.wanted.empty() ? window_columns : std::min(selection.wanted.back(), window_columns),
           passes <= compaction_columns && in_line_order(selection, false),
           std::min(passes, compaction_columns),

@@ -17,18 +17,6 @@ struct Span {
   std::size_t end;
 };
 
-// How the line loop looks at a line first; a line that this does not settle is searched in full.
-enum class Search {
-  whole_line,     // 64 bytes at a time up to its last wanted word
-  first_window,   // its first 64 bytes, with masks rather than branches, for the first few columns
-  one_column,     // one of the first four columns written once, as in `wordpick 2`: where lines
-                  // are short, a block at a time rather than a line at a time
-  many_columns,   // as whole_line, but writing looks only at the columns the line has
-  in_order,       // as whole_line, where the arguments name each column once and in the line's
-                  // order: each word is written as soon as it is found
-  reverse_order,  // as many_columns, where they name each once in the reverse order
-};
-
 // A stretch of the column arguments whose words lie in ascending (or descending) order in every
 // line: the columns of it that a line has are a prefix of it (or a suffix), so a line costs by
 // the columns it has, not by the arguments.
@@ -42,9 +30,8 @@ struct SlotRun {
 // are at most four arguments: most lines then have them in their first window, whereas for words
 // further on that look is mostly wasted.
 inline constexpr std::size_t window_columns = 4;
-Search first_search(const Selection& selection);
 
-// Engines that compress bytes write the lines of a block at once (compact_kernels.h) where the
+// Engines that compress bytes write the lines of a block at once (kernels/compaction.h) where the
 // arguments name each column at most once, in the line's order, and none past this many: each
 // column up to the last wanted costs a round of additions per block, however many lines it holds.
 inline constexpr std::size_t compaction_columns = 9;
@@ -57,7 +44,12 @@ struct LineScan {
   Span* found;                  // one span per wanted word, and that last one
   const SlotRun* runs;
   const SlotRun* runs_end;
-  Search search;
+  // What the arguments are like, which decides the line strategy (kernels/strategies.h).
+  bool within_window;             // at most window_columns of them, none past that column
+  bool one_column;                // and they are one, which can select
+  bool in_line_order;             // each column named at most once, in the line's order
+  bool reverse_line_order;        // or in its reverse
+  bool few_columns;               // at most window_columns of them
   std::size_t last_column;        // the last wanted column, or window_columns when none is
   bool compacts;                  // the arguments are such that compaction takes them
   std::size_t compaction_passes;  // one more than the last wanted column, or 0

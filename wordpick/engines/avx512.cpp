@@ -1,5 +1,5 @@
 // The line kernels for x86 processors with AVX-512 and its byte compression (VBMI2): short lines
-// are written a block at a time by compaction (compact_kernels.h); other lines as avx2_deposit
+// are written a block at a time by compaction (kernels/compaction.h); other lines as avx2_deposit
 // writes them, with 64-byte classifiers.
 #include "line_engine.h"
 #include "word_rule_x86.h"

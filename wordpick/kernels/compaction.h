@@ -1,6 +1,7 @@
 // Writing the lines of a block at once by compaction, for engines whose processor compresses a
-// vector of bytes in one instruction (Isa::put_slots). Like line_kernels.h, which includes it, it
-// is included inside an engine's namespace and target region, and includes nothing itself.
+// vector of bytes in one instruction (Isa::put_slots).
+// Included by line_kernels.h inside an engine's namespace and target region, after the pieces
+// before it there; it includes nothing itself.
 //
 // Where the arguments name each column at most once and in the line's order, a line's output is
 // its kept words, each followed by a space, and its newline: all of it bytes of the line but the
@@ -10,6 +11,11 @@
 // masks with a few additions for all its lines together, so there is no loop over lines and no
 // branch whose outcome varies with them.
 #pragma once
+
+template <class Isa>
+constexpr bool compresses = requires {
+  &Isa::put_slots;
+};
 
 // The lines of [walk.begin, limit), `passes` being one more than the highest wanted column.
 // Per block:
@@ -99,7 +105,7 @@ constexpr auto compacted_loops(std::index_sequence<passes...>) {
 }
 
 template <class Isa>
-auto lines_compacted(std::size_t passes) {
+LinesBefore lines_compacted(std::size_t passes) {
   static constexpr auto loops = compacted_loops<Isa>(std::make_index_sequence<compaction_columns + 1>());
   return loops[passes];
 }

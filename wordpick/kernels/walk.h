@@ -1,0 +1,123 @@
+// The walk over the newline bitmap, and the loop that writes a line at a time with a strategy.
+// Included by line_kernels.h inside an engine's namespace and target region, after the pieces
+// before it there; it includes nothing itself.
+#pragma once
+
+// Where the walk over the newline bitmap stands: the next line starts at `begin`, and `pending`
+// holds the newlines of bitmap word `index` not yet walked past.
+struct Walk {
+  std::size_t begin;
+  std::size_t index;
+  std::uint64_t pending;
+};
+
+// Why the line loop stopped: at a line that reaches its limit, after an empty line, or at a line
+// whose first window cannot settle its words.
+enum class Stop { limit, empty_line, past_window };
+
+// Writes the lines whose newline lies before `limit` with `Strategy`, a line at a time, and stops
+// at the first line whose first window cannot settle it, or just past an empty line. A newline is marked at
+// `limit` or after it, so the walk needs no other bound. The loop over lines is a function of its
+// own that makes no call, so that the rarer paths around it do not take the registers it needs: a
+// spilled variable here costs as much as the work.
+template <class Isa, class Strategy, std::size_t steps>
+[[gnu::noinline]] Stop pick_lines_before(const LineScan& scan, const std::uint64_t* newlines,
+                                         std::size_t limit, Walk& walk, char*& out) {
+  std::size_t begin = walk.begin;
+  std::size_t index = walk.index;
+  std::uint64_t pending = walk.pending;
+  char* to = out;
+  // Read once here: the writes through `to` could otherwise make every line read it again.
+  const std::size_t first_column = scan.wanted[0];
+  Stop stop;
+  for (;;) {
+    // Whether the next line ends in this bitmap word or the next is as good as random where lines
+    // are short, so that step is taken with masks; the bitmap has a word to spare past its end.
+    // Lines longer than a block may end one word further on as often as not, and take two.
+    for (std::size_t step_count = 0; step_count < steps; ++step_count) {
+      const std::uint64_t step = 0 - std::uint64_t{pending == 0};
+      pending = (pending & ~step) | (newlines[index + 1] & step);
+      index += step & 1;
+    }
+    while (pending == 0) pending = newlines[++index];
+    const std::size_t newline = index * block + static_cast<std::size_t>(std::countr_zero(pending));
+    if (newline >= limit) {
+      stop = Stop::limit;
+      break;
+    }
+    if (newline == begin) {
+      begin = newline + 1;
+      pending &= pending - 1;
+      stop = Stop::empty_line;
+      break;
+    }
+    if (!Strategy::template put_line<Isa>(scan, first_column, begin, newline, to)) [[unlikely]] {
+      stop = Stop::past_window;
+      break;
+    }
+    begin = newline + 1;
+    pending &= pending - 1;
+  }
+  walk = {begin, index, pending};
+  out = to;
+  return stop;
+}
+
+// Where the walk stands after the lines before `begin`: at the first newline from there on. A
+// newline is marked at the end of what has arrived, so there is one.
+inline Walk walk_from(const std::uint64_t* newlines, std::size_t begin) {
+  std::size_t index = begin / block;
+  std::uint64_t pending = newlines[index] & bits::at_or_above(begin % block);
+  while (pending == 0) pending = newlines[++index];
+  return {begin, index, pending};
+}
+
+// The end of the last line that ends in [begin, limit), or `begin` if none does.
+inline std::size_t lines_end(const std::uint64_t* newlines, std::size_t begin, std::size_t limit) {
+  if (limit <= begin) return begin;
+  for (std::size_t index = (limit - 1) / block;; --index) {
+    std::uint64_t here = newlines[index];
+    if (index == (limit - 1) / block) here &= bits::low(limit - index * block);
+    if (index == begin / block) here &= bits::at_or_above(begin % block);
+    if (here != 0) return index * block + block - static_cast<std::size_t>(std::countl_zero(here));
+    if (index == begin / block) return begin;
+  }
+}
+
+// How long the lines from `from` on are, judged from up to 4 KiB of them. With more than two to a
+// block they are short: settling a block at a time then costs less than looking at each line's
+// first window, and the more so the shorter they are, whereas on longer lines reading all of each
+// costs more (on lines of 14, 25 and 41 bytes on average, `wordpick 2` took 0.78, 0.94 and 1.08
+// times the time). With one to two blocks to a line, a line ends one bitmap word on or two as
+// often as not, and the walk to the next newline takes both steps without a branch (on lines of
+// 75 and 90 bytes: `wordpick 3 1` 0.96 and `wordpick 2 11` 0.94 times the time); shorter lines
+// never need the second step, and longer ones still branch after it (176 bytes: 1.02 times).
+// Lines of 32 to 64 bytes (`up_to_a_block`) take the walk of other lines here; only compaction
+// tells them apart.
+enum class LineLength { short_lines, up_to_a_block, one_to_two_blocks, other };
+
+inline LineLength line_length(const std::uint64_t* newlines, std::size_t from, std::size_t end) {
+  constexpr std::size_t sample = 64;  // bitmap words
+  const std::size_t first = from / block;
+  const std::size_t last = std::min(end / block, first + sample);
+  std::size_t count = 0;
+  for (std::size_t index = first; index < last; ++index) {
+    count += static_cast<std::size_t>(std::popcount(newlines[index]));
+  }
+  const std::size_t blocks = last - first;
+  return count > 2 * blocks                      ? LineLength::short_lines
+         : count >= blocks && blocks > 0         ? LineLength::up_to_a_block
+         : count < blocks && 2 * count >= blocks ? LineLength::one_to_two_blocks
+                                                 : LineLength::other;
+}
+
+// The loops over lines, each a function of the instruction set and what it is given.
+using LinesBefore = Stop (*)(const LineScan& scan, const std::uint64_t* newlines, std::size_t limit,
+                             Walk& walk, char*& out);
+
+// The line loop for `Strategy` on lines of that length.
+template <class Isa, class Strategy>
+LinesBefore line_loop(LineLength length) {
+  return length == LineLength::one_to_two_blocks ? pick_lines_before<Isa, Strategy, 2>
+                                                 : pick_lines_before<Isa, Strategy, 1>;
+}
