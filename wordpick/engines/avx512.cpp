@@ -15,6 +15,10 @@ struct Isa : word_rule::Avx512 {
     return static_cast<std::size_t>(std::countr_zero(_pdep_u64(std::uint64_t{1} << rank, x)));
   }
 
+  static bool compaction_pays(const LineScan& scan, LineLength length) {
+    return compaction_pays_by_vector(scan, length);
+  }
+
   // Writes the slots of the block that `spaces` and `bytes` choose, in order, where slot 2i is a
   // space and slot 2i+1 byte i; returns the end of what it wrote. Each half of the 128 slots is
   // compressed in a register and stored whole, so up to 64 bytes past the end are written too

@@ -88,14 +88,23 @@ template <class Isa, std::size_t passes>
   return Stop::limit;
 }
 
-// Whether compaction pays on lines of `length` for the columns of `scan`. Its cost is by the block,
-// and by the rounds up to the last wanted column; the line-at-a-time loops' is by the line, and
-// stops at each line's last wanted word. So it pays on lines up to a block long, and on lines of
-// one to two blocks where it writes more than one column, which those loops find one by one.
-inline bool compaction_pays(const LineScan& scan, LineLength length) {
+// Whether compaction pays on lines of `length` for the columns of `scan`, where a vector of bytes
+// is compressed in one instruction. Its cost is by the block, and by the rounds up to the last
+// wanted column; the line-at-a-time loops' is by the line, and stops at each line's last wanted
+// word. So it pays on lines up to a block long, and on lines of one to two blocks where it writes
+// more than one column, which those loops find one by one.
+inline bool compaction_pays_by_vector(const LineScan& scan, LineLength length) {
   return scan.compacts &&
          (length == LineLength::short_lines || length == LineLength::up_to_a_block ||
           (length == LineLength::one_to_two_blocks && std::popcount(scan.compaction_kept) > 1));
+}
+
+// The same where the slots are compressed eight at a time through a table of shuffles: a block
+// then costs about as much as the loops' lines of 20 bytes, and one column of such lines is
+// settled a block at a time already. So it pays only on lines shorter than that, with more than
+// one column to write.
+inline bool compaction_pays_by_table(const LineScan& scan, LineLength length) {
+  return scan.compacts && length == LineLength::short_lines && std::popcount(scan.compaction_kept) > 1;
 }
 
 // The loop for `passes` rounds, up to the most any column list that compaction takes needs.

@@ -17,7 +17,11 @@ struct Compacted {
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
   static bool applies(const LineScan& scan, LineLength length) {
-    return compresses<Isa> && compaction_pays(scan, length);
+    if constexpr (compresses<Isa>) {
+      return Isa::compaction_pays(scan, length);
+    } else {
+      return false;
+    }
   }
   template <class Isa>
   static LinesBefore lines_before(const LineScan& scan) {
