@@ -99,10 +99,9 @@ inline bool compaction_pays_by_vector(const LineScan& scan, LineLength length) {
           (length == LineLength::one_to_two_blocks && std::popcount(scan.compaction_kept) > 1));
 }
 
-// The same where the slots are compressed eight at a time through a table of shuffles: a block
-// then costs about as much as the loops' lines of 20 bytes, and one column of such lines is
-// settled a block at a time already. So it pays only on lines shorter than that, with more than
-// one column to write.
+// The same where the slots are compressed eight at a time through a table of shuffles, which costs
+// more by the block: it pays only where more than two lines share a block and more than one column
+// is written (one column of such lines is settled a block at a time already).
 inline bool compaction_pays_by_table(const LineScan& scan, LineLength length) {
   return scan.compacts && length == LineLength::short_lines && std::popcount(scan.compaction_kept) > 1;
 }
