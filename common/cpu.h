@@ -19,34 +19,37 @@ enum Feature : unsigned {
   avx512vbmi2 = 1u << 8,
 };
 
+struct FeatureName {
+  std::string_view name;
+  Feature feature;
+};
+inline constexpr FeatureName feature_names[] = {
+    {"sse2", sse2},
+    {"popcnt", popcnt},
+    {"avx2", avx2},
+    {"bmi", bmi},
+    {"bmi2", bmi2},
+    {"avx512f", avx512f},
+    {"avx512bw", avx512bw},
+    {"avx512vbmi", avx512vbmi},
+    {"avx512vbmi2", avx512vbmi2},
+};
+
 // The features a target string such as "avx2,bmi,bmi2,popcnt" names. A name missing from the
-// list above fails the build, so that no instruction set an engine is compiled for goes unchecked.
+// table above fails the build, so that no instruction set an engine is compiled for goes unchecked.
 consteval unsigned features_named(std::string_view list) {
   unsigned features = 0;
   while (!list.empty()) {
     const std::string_view name = list.substr(0, list.find(','));
     list.remove_prefix(name.size() < list.size() ? name.size() + 1 : name.size());
-    if (name == "sse2") {
-      features |= sse2;
-    } else if (name == "popcnt") {
-      features |= popcnt;
-    } else if (name == "avx2") {
-      features |= avx2;
-    } else if (name == "bmi") {
-      features |= bmi;
-    } else if (name == "bmi2") {
-      features |= bmi2;
-    } else if (name == "avx512f") {
-      features |= avx512f;
-    } else if (name == "avx512bw") {
-      features |= avx512bw;
-    } else if (name == "avx512vbmi") {
-      features |= avx512vbmi;
-    } else if (name == "avx512vbmi2") {
-      features |= avx512vbmi2;
-    } else {
-      throw "a target names an instruction set that cpu::features does not detect";
+    bool known = false;
+    for (const FeatureName& each : feature_names) {
+      if (each.name == name) {
+        features |= each.feature;
+        known = true;
+      }
     }
+    if (!known) throw "a target names an instruction set that cpu::features does not detect";
   }
   return features;
 }
