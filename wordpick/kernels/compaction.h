@@ -1,5 +1,5 @@
-// Writing the lines of a block at once by compaction, for engines whose processor compresses a
-// vector of bytes in one instruction (Isa::put_slots).
+// Writing the lines of a block at once by compaction, for engines that can compress a block's
+// slots (Isa::put_slots): in one instruction with AVX-512, eight slots at a time with AVX2.
 // Included by line_kernels.h inside an engine's namespace and target region, after the pieces
 // before it there; it includes nothing itself.
 //
