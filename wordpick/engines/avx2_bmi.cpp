@@ -9,19 +9,17 @@ WORDTOOLS_TARGET_REGION(WORDTOOLS_AVX2_BMI_TARGET)
 namespace wordpick::avx2_bmi {
 
 #include "line_kernels.h"
+#if defined(WORDTOOLS_DEPOSIT)
+#include "deposit.h"
+#endif
 
 struct Isa : word_rule::Avx2 {
   static std::size_t nth_bit(std::uint64_t x, std::size_t rank) { return bits::nth_bit_by_clearing(x, rank); }
 };
 
 #if defined(WORDTOOLS_DEPOSIT)
-// The same in one instruction, for processors that run pdep in one step (cpu::fast_deposit): a
-// loop whose length varies from line to line ends in a mispredicted branch about once a line.
-struct DepositIsa : word_rule::Avx2 {
-  static std::size_t nth_bit(std::uint64_t x, std::size_t rank) {
-    return static_cast<std::size_t>(std::countr_zero(_pdep_u64(std::uint64_t{1} << rank, x)));
-  }
-
+// The same with pdep, for processors that run it in one step (cpu::fast_deposit).
+struct DepositIsa : word_rule::Avx2, Deposit {
   static bool compaction_pays(const LineScan& scan, LineLength length) {
     return compaction_pays_by_table(scan, length);
   }
@@ -59,9 +57,8 @@ struct DepositIsa : word_rule::Avx2 {
   // As avx512's put_slots, with the slots laid out 16 at a time and compressed 8 at a time; up to
   // 8 bytes past the end are written too.
   static char* put_slots(const char* from, std::uint64_t spaces, std::uint64_t bytes, char* to) {
-    constexpr std::uint64_t even = 0x5555555555555555, odd = ~even;
-    const std::uint64_t keep[2] = {_pdep_u64(spaces, even) | _pdep_u64(bytes, odd),
-                                   _pdep_u64(spaces >> 32, even) | _pdep_u64(bytes >> 32, odd)};
+    const Slots chosen = slots(spaces, bytes);
+    const std::uint64_t keep[2] = {chosen.low, chosen.high};
     const __m128i blanks = _mm_set1_epi8(' ');
     for (std::size_t quarter = 0; quarter < 4; ++quarter) {
       const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * quarter));

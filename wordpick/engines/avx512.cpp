@@ -8,13 +8,10 @@
 WORDTOOLS_TARGET_REGION(WORDTOOLS_AVX512_TARGET)
 namespace wordpick::avx512 {
 
+#include "deposit.h"
 #include "line_kernels.h"
 
-struct Isa : word_rule::Avx512 {
-  static std::size_t nth_bit(std::uint64_t x, std::size_t rank) {
-    return static_cast<std::size_t>(std::countr_zero(_pdep_u64(std::uint64_t{1} << rank, x)));
-  }
-
+struct Isa : word_rule::Avx512, Deposit {
   static bool compaction_pays(const LineScan& scan, LineLength length) {
     return compaction_pays_by_vector(scan, length);
   }
@@ -24,7 +21,7 @@ struct Isa : word_rule::Avx512 {
   // compressed in a register and stored whole, so up to 64 bytes past the end are written too
   // (compressing straight to memory is slow on some processors).
   static char* put_slots(const char* from, std::uint64_t spaces, std::uint64_t bytes, char* to) {
-    constexpr std::uint64_t even = 0x5555555555555555, odd = ~even;
+    constexpr std::uint64_t odd = 0xAAAAAAAAAAAAAAAA;
     // Slot k of each half takes byte k / 2 of its half of the block (the odd slots are used).
     const __m512i low_half =
         _mm512_set_epi8(31, 31, 30, 30, 29, 29, 28, 28, 27, 27, 26, 26, 25, 25, 24, 24, 23, 23, 22, 22, 21,
@@ -38,12 +35,11 @@ struct Isa : word_rule::Avx512 {
     const __m512i blanks = _mm512_set1_epi8(' ');
     const __m512i low = _mm512_mask_permutexvar_epi8(blanks, odd, low_half, data);
     const __m512i high = _mm512_mask_permutexvar_epi8(blanks, odd, high_half, data);
-    const std::uint64_t low_keep = _pdep_u64(spaces, even) | _pdep_u64(bytes, odd);
-    const std::uint64_t high_keep = _pdep_u64(spaces >> 32, even) | _pdep_u64(bytes >> 32, odd);
-    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(low_keep, low));
-    to += std::popcount(low_keep);
-    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(high_keep, high));
-    return to + std::popcount(high_keep);
+    const Slots keep = slots(spaces, bytes);
+    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(keep.low, low));
+    to += std::popcount(keep.low);
+    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(keep.high, high));
+    return to + std::popcount(keep.high);
   }
 };
 
