@@ -63,8 +63,7 @@ LineScan line_scan(LineWords& words, const char* bytes, const Selection& selecti
           in_line_order(selection, true),
           few_columns,
           selection.wanted.empty() ? window_columns : std::min(selection.wanted.back(), window_columns),
-          passes <= compaction_columns && in_line_order(selection, false),
-          std::min(passes, compaction_columns),
+          passes,
           kept};
 }
 

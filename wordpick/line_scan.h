@@ -51,9 +51,8 @@ struct LineScan {
   bool reverse_line_order;        // or in its reverse
   bool few_columns;               // at most window_columns of them
   std::size_t last_column;        // the last wanted column, or window_columns when none is
-  bool compacts;                  // the arguments are such that compaction takes them
   std::size_t compaction_passes;  // one more than the last wanted column, or 0
-  std::uint64_t compaction_kept;  // bit c is set where column c is wanted
+  std::uint64_t compaction_kept;  // bit c is set where column c, below compaction_columns, is wanted
 };
 
 // The storage behind a LineScan.

@@ -33,14 +33,11 @@ template <class Isa, std::size_t passes>
 [[gnu::noinline]] Stop pick_column_by_blocks(const LineScan& scan, const std::uint64_t* newlines,
                                              std::size_t limit, Walk& walk, char*& out) {
   const std::size_t begin = walk.begin;
-  const std::size_t end = lines_end(newlines, begin, limit);
-  if (end == begin) {
-    walk = walk_from(newlines, begin);
-    return Stop::limit;
-  }
+  const LineBlocks blocks = line_blocks(scan.bytes, newlines, begin, limit);
+  if (blocks.end == begin) return block_loop_stop(scan.bytes, newlines, nullptr, 0, begin, walk);
   char* to = out;
-  const char* here = scan.bytes + begin / block * block;
-  const char* const last = scan.bytes + (end - 1) / block * block;
+  const char* here = blocks.first;
+  const char* const last = blocks.last;
   const std::uint64_t* line_ends_at = newlines + begin / block;
   // The first byte of each line of the block, and for each round whether the line that goes on
   // from the block before has yet to reach its mark in it.
@@ -77,23 +74,15 @@ template <class Isa, std::size_t passes>
     line_begins = line_ends >> (block - 1);
     return empty == 0;
   };
-  const std::uint64_t first_keep = bits::at_or_above(begin % block);
-  const std::uint64_t last_keep = bits::low(end - static_cast<std::size_t>(last - scan.bytes));
+  const std::uint64_t first_keep = blocks.first_keep, last_keep = blocks.last_keep;
   bool going = here == last ? settle(first_keep & last_keep, true) : settle(first_keep, false);
   while (going && here != last) {
     here += block;
     ++line_ends_at;
     going = here == last ? settle(last_keep, true) : settle(~std::uint64_t{0}, false);
   }
-  if (!going) {
-    walk = walk_from(newlines, static_cast<std::size_t>(here - scan.bytes) +
-                                   static_cast<std::size_t>(std::countr_zero(empty)) + 1);
-    out = to;
-    return Stop::empty_line;
-  }
-  walk = walk_from(newlines, end);
   out = to;
-  return Stop::limit;
+  return block_loop_stop(scan.bytes, newlines, here, empty, blocks.end, walk);
 }
 
 // The block loop for one of the first four columns.

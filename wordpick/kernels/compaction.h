@@ -30,25 +30,21 @@ template <class Isa, std::size_t passes>
 [[gnu::noinline]] Stop pick_lines_compacted(const LineScan& scan, const std::uint64_t* newlines,
                                             std::size_t limit, Walk& walk, char*& out) {
   const std::size_t begin = walk.begin;
-  const std::size_t end = lines_end(newlines, begin, limit);
-  if (end == begin) {
-    walk = walk_from(newlines, begin);
-    return Stop::limit;
-  }
+  const LineBlocks blocks = line_blocks(scan.bytes, newlines, begin, limit);
+  if (blocks.end == begin) return block_loop_stop(scan.bytes, newlines, nullptr, 0, begin, walk);
   const std::uint64_t wanted = scan.compaction_kept;
   char* to = out;
-  const char* here = scan.bytes + begin / block * block;
-  const char* const last = scan.bytes + (end - 1) / block * block;
+  const char* here = blocks.first;
+  const char* const last = blocks.last;
   const std::uint64_t* line_ends_at = newlines + begin / block;
   std::uint64_t line_begins = std::uint64_t{1} << (begin % block);
   std::uint64_t rounds[passes + 1] = {};  // one to spare, as no array may be empty
   std::uint64_t word_carry = 0;           // the byte before a line is a newline
   std::uint64_t open = 0;                 // a kept word goes on into this block
   std::uint64_t empty = 0;
-  std::uint64_t keep = bits::at_or_above(begin % block);
-  const std::uint64_t last_keep = bits::low(end - static_cast<std::size_t>(last - scan.bytes));
+  std::uint64_t keep = blocks.first_keep;
   for (;;) {
-    if (here == last) keep &= last_keep;
+    if (here == last) keep &= blocks.last_keep;
     const std::uint64_t word = Isa::word_mask(here) & keep;
     std::uint64_t line_ends = *line_ends_at & keep;
     line_begins |= line_ends << 1;
@@ -79,13 +75,13 @@ template <class Isa, std::size_t passes>
     keep = ~std::uint64_t{0};
   }
   out = to;
-  if (empty != 0) {
-    walk = walk_from(newlines, static_cast<std::size_t>(here - scan.bytes) +
-                                   static_cast<std::size_t>(std::countr_zero(empty)) + 1);
-    return Stop::empty_line;
-  }
-  walk = walk_from(newlines, end);
-  return Stop::limit;
+  return block_loop_stop(scan.bytes, newlines, here, empty, blocks.end, walk);
+}
+
+// Whether compaction takes the columns of `scan` at all: each named at most once, in the line's
+// order, and none past the last it has rounds for.
+inline bool compaction_takes(const LineScan& scan) {
+  return scan.in_line_order && scan.compaction_passes <= compaction_columns;
 }
 
 // Whether compaction pays on lines of `length` for the columns of `scan`, where a vector of bytes
@@ -94,7 +90,7 @@ template <class Isa, std::size_t passes>
 // word. So it pays on lines up to a block long, and on lines of one to two blocks where it writes
 // more than one column, which those loops find one by one.
 inline bool compaction_pays_by_vector(const LineScan& scan, LineLength length) {
-  return scan.compacts &&
+  return compaction_takes(scan) &&
          (length == LineLength::short_lines || length == LineLength::up_to_a_block ||
           (length == LineLength::one_to_two_blocks && std::popcount(scan.compaction_kept) > 1));
 }
@@ -103,7 +99,8 @@ inline bool compaction_pays_by_vector(const LineScan& scan, LineLength length) {
 // more by the block: it pays only where more than two lines share a block and more than one column
 // is written (one column of such lines is settled a block at a time already).
 inline bool compaction_pays_by_table(const LineScan& scan, LineLength length) {
-  return scan.compacts && length == LineLength::short_lines && std::popcount(scan.compaction_kept) > 1;
+  return compaction_takes(scan) && length == LineLength::short_lines &&
+         std::popcount(scan.compaction_kept) > 1;
 }
 
 // The loop for `passes` rounds, up to the most any column list that compaction takes needs.

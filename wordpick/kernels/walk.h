@@ -84,6 +84,40 @@ inline std::size_t lines_end(const std::uint64_t* newlines, std::size_t begin, s
   }
 }
 
+// The blocks a loop that goes a block at a time takes: those that hold the complete lines from
+// `begin` to before `limit`. `end` is just past the last of those lines (`begin` where there is
+// none); of the first and the last block, only the bytes `first_keep` and `last_keep` mark belong
+// to them.
+struct LineBlocks {
+  std::size_t end;
+  const char* first;
+  const char* last;
+  std::uint64_t first_keep;
+  std::uint64_t last_keep;
+};
+
+inline LineBlocks line_blocks(const char* bytes, const std::uint64_t* newlines, std::size_t begin,
+                              std::size_t limit) {
+  const std::size_t end = lines_end(newlines, begin, limit);
+  if (end == begin) return {begin, nullptr, nullptr, 0, 0};
+  const char* const last = bytes + (end - 1) / block * block;
+  return {end, bytes + begin / block * block, last, bits::at_or_above(begin % block),
+          bits::low(end - static_cast<std::size_t>(last - bytes))};
+}
+
+// Where the walk goes on after such a loop stopped in the block `here`: just past the empty line
+// at the lowest bit of `empty`, or at `end` where it met none.
+inline Stop block_loop_stop(const char* bytes, const std::uint64_t* newlines, const char* here,
+                            std::uint64_t empty, std::size_t end, Walk& walk) {
+  if (empty != 0) {
+    walk = walk_from(newlines, static_cast<std::size_t>(here - bytes) +
+                                   static_cast<std::size_t>(std::countr_zero(empty)) + 1);
+    return Stop::empty_line;
+  }
+  walk = walk_from(newlines, end);
+  return Stop::limit;
+}
+
 // How long the lines from `from` on are, judged from up to 4 KiB of them. With more than two to a
 // block they are short: settling a block at a time then costs less than looking at each line's
 // first window, and the more so the shorter they are, whereas on longer lines reading all of each
