@@ -36,8 +36,9 @@ inline constexpr FeatureName feature_names[] = {
 };
 
 // The features a target string such as "avx2,bmi,bmi2,popcnt" names. A name missing from the
-// table above fails the build, so that no instruction set an engine is compiled for goes unchecked.
-consteval unsigned features_named(std::string_view list) {
+// table above fails the build where it is evaluated at compile time, as engines.h does, so that no
+// instruction set an engine is compiled for goes unchecked.
+constexpr unsigned features_named(std::string_view list) {
   unsigned features = 0;
   while (!list.empty()) {
     const std::string_view name = list.substr(0, list.find(','));

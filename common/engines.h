@@ -1,9 +1,12 @@
-// The engines both programs are built from, one per instruction set, and the one place that says
-// what each needs. An engine's code is compiled for its target string below, and runs_here checks
-// the processor for every instruction set that string names, so no engine can be chosen on a
-// processor that lacks one of them.
+// The engines both programs are built from, one per instruction set: the one table that says what
+// each is, what it needs and in which order they are chosen. An engine's code is compiled for its
+// target string, and runs_here checks the processor for every instruction set that string names,
+// so no engine can be chosen on a processor that lacks one of them. The tests hold each program's
+// list of engines, the vector classifiers and the object-code check to this table.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -13,53 +16,105 @@
 
 namespace engines {
 
-// Fastest first. `avx2_deposit` is `avx2_bmi` finding a word start by its rank with one pdep,
-// for processors that run it in one step; `avx512` does so too, and writes the lines of a block
-// at once by compressing its bytes.
+// In the order of the table below, fastest first.
 enum class Id { avx512, avx2_deposit, avx2_bmi, avx2, sse2, neon, portable, plain };
 
-constexpr std::string_view name(Id id) {
-  switch (id) {
-    case Id::avx512:
-      return "avx512";
-    case Id::avx2_deposit:
-      return "avx2_deposit";
-    case Id::avx2_bmi:
-      return "avx2_bmi";
-    case Id::avx2:
-      return "avx2";
-    case Id::sse2:
-      return "sse2";
-    case Id::neon:
-      return "neon";
-    case Id::portable:
-      return "portable";
-    case Id::plain:
-      break;
-  }
-  return "plain";
-}
+struct Description {
+  Id id;
+  // The engine's name, and the namespace its code is in within each program (wordpick::avx2).
+  std::string_view name;
+  // The instruction sets its code is compiled for, beyond what every processor of its architecture
+  // has; empty where there are none.
+  std::string_view target;
+  // It finds a word start with pdep, and so needs a processor that runs pdep in one step.
+  bool deposits;
+  // This build carries it: it is of this build's architecture.
+  bool built;
+  // wordtally has it too; wordpick has every engine.
+  bool counts;
+  // The classifier struct in word_rule compiled for `target`, which no other engine's code may hold.
+  std::string_view classifier;
+};
 
-// The instruction sets an engine's code is compiled for, beyond what every processor of its
-// architecture has. Every engine is named, so that a new one cannot be left out and run anywhere.
-constexpr unsigned needs(Id id) {
-  switch (id) {
-    case Id::avx512:
-      return cpu::features_named(WORDTOOLS_AVX512_TARGET);
-    case Id::avx2_deposit:
-    case Id::avx2_bmi:
-      return cpu::features_named(WORDTOOLS_AVX2_BMI_TARGET);
-    case Id::avx2:
-      return cpu::features_named(WORDTOOLS_AVX2_TARGET);
-    case Id::sse2:
-      return cpu::features_named(WORDTOOLS_SSE2_TARGET);
-    case Id::neon:
-    case Id::portable:
-    case Id::plain:
-      return 0;
+#if defined(WORDTOOLS_X86)
+inline constexpr bool x86 = true;
+#else
+inline constexpr bool x86 = false;
+#endif
+#if defined(WORDTOOLS_DEPOSIT)
+inline constexpr bool deposit = true;
+#else
+inline constexpr bool deposit = false;
+#endif
+#if defined(WORDTOOLS_AVX512)
+inline constexpr bool avx512 = true;
+#else
+inline constexpr bool avx512 = false;
+#endif
+#if defined(WORDTOOLS_NEON)
+inline constexpr bool neon = true;
+#else
+inline constexpr bool neon = false;
+#endif
+
+// `avx2_deposit` is `avx2_bmi` finding a word start by its rank with one pdep, for processors that
+// run it in one step; `avx512` does so too, and writes the lines of a block at once by compressing
+// its bytes.
+inline constexpr Description table[] = {
+    {Id::avx512, "avx512", WORDTOOLS_AVX512_TARGET, true, avx512, false, "Avx512"},
+    {Id::avx2_deposit, "avx2_deposit", WORDTOOLS_AVX2_BMI_TARGET, true, deposit, false, ""},
+    {Id::avx2_bmi, "avx2_bmi", WORDTOOLS_AVX2_BMI_TARGET, false, x86, false, ""},
+    {Id::avx2, "avx2", WORDTOOLS_AVX2_TARGET, false, x86, true, "Avx2"},
+    {Id::sse2, "sse2", WORDTOOLS_SSE2_TARGET, false, x86, true, "Sse2"},
+    {Id::neon, "neon", "", false, neon, true, "Neon"},
+    {Id::portable, "portable", "", false, true, true, "Portable"},
+    {Id::plain, "plain", "", false, true, true, "Plain"},
+};
+
+// A row for each Id, in its order, with a name of its own: one left out or moved fails the build.
+consteval bool rows_match_ids() {
+  for (std::size_t row = 0; row < std::size(table); ++row) {
+    if (table[row].id != static_cast<Id>(row)) return false;
+    for (std::size_t other = 0; other < row; ++other) {
+      if (table[other].name == table[row].name) return false;
+    }
   }
-  return 0;
+  return std::size(table) == static_cast<std::size_t>(Id::plain) + 1;
 }
+static_assert(rows_match_ids(), "engines::table needs one row per Id, in the Id's order");
+
+constexpr const Description& describe(Id id) { return table[static_cast<std::size_t>(id)]; }
+
+constexpr std::string_view name(Id id) { return describe(id).name; }
+
+// The instruction sets an engine needs, as cpu::features reports them. A name in a target string
+// that cpu::features does not detect fails the build.
+inline constexpr auto needed_features = [] {
+  std::array<unsigned, std::size(table)> needs{};
+  for (std::size_t row = 0; row < std::size(table); ++row)
+    needs[row] = cpu::features_named(table[row].target);
+  return needs;
+}();
+
+constexpr unsigned needs(Id id) { return needed_features[static_cast<std::size_t>(id)]; }
+
+// The fastest engine a build may choose: every one, or from the engine WORDTOOLS_ENGINE names on,
+// to measure the slower ones where the processor runs faster ones. A name not in the table fails
+// the build.
+#if defined(WORDTOOLS_ENGINE_CAP)
+inline constexpr std::string_view cap_name = WORDTOOLS_ENGINE_CAP;
+#else
+inline constexpr std::string_view cap_name = "fastest";
+#endif
+consteval Id cap_of(std::string_view name) {
+  if (name == "fastest") return Id::avx512;
+  for (const Description& row : table) {
+    if (row.name == name) return row.id;
+  }
+  throw "WORDTOOLS_ENGINE names no engine of engines::table";
+}
+inline constexpr Id cap = cap_of(cap_name);
+inline constexpr bool capped = cap_name != "fastest";
 
 // Whether this processor runs the engine: it has every instruction set the engine needs (and for
 // the engines that find a word start with pdep, a one-step pdep), and the build does not hold the
@@ -67,8 +122,12 @@ constexpr unsigned needs(Id id) {
 bool runs_here(Id id);
 
 // The first of `built`, fastest first, that this processor runs; the last, plain, runs anywhere.
+// Where the build is held to an engine this processor cannot run, `program` says so and ends
+// rather than measure another.
+void check_cap(std::string_view program);
 template <class Engine>
-const Engine& fastest(std::span<const Engine> built) {
+const Engine& fastest(std::string_view program, std::span<const Engine> built) {
+  check_cap(program);
   for (const Engine& engine : built) {
     if (runs_here(engine.id)) return engine;
   }

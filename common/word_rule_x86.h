@@ -1,5 +1,5 @@
 // The word rule's classifiers for x86 vector instructions. Each is compiled for its engine's
-// target string (engines.h), and only engines the processor runs call them.
+// target string (targets.h), and only engines the processor runs call them.
 #pragma once
 
 #include "targets.h"

@@ -3,18 +3,36 @@
 # functions of the engines compiled for them, and popcnt only where AVX2 is there too. Anything
 # else, a copy of an inline function that the linker may keep for every engine above all, must run
 # on any x86 processor. (tzcnt is left out: compilers emit its encoding for bsf where the two agree.)
-#   check_engine_code.sh OBJDUMP OBJECT...
+# Where each engine's code is, and its target string, come from the engine table, as
+# `print_engines --code-rules` prints it: a function whose name begins with one of its prefixes
+# may hold the instructions that target string names.
+#   check_engine_code.sh OBJDUMP PRINT_ENGINES OBJECT...
+# PRINT_ENGINES may be a command with words, such as an emulator and the program.
 objdump=$1
-shift
-"$objdump" -d --no-show-raw-insn -C "$@" | awk '
+print_engines=$2
+shift 2
+rules=$($print_engines --code-rules) || exit 1
+[ -n "$rules" ] || { echo "no code rules from $print_engines"; exit 1; }
+"$objdump" -d --no-show-raw-insn -C "$@" | awk -v rules="$rules" '
+  BEGIN {
+    count = split(rules, lines, "\n")
+    for (i = 1; i <= count; ++i) {
+      split(lines[i], words, " ")
+      prefix[i] = words[1]
+      target = words[2]
+      allowed[i] = (target ~ /avx512/ ? "avx512 " : "") (target ~ /avx2/ ? "avx2 " : "") (target ~ /bmi/ ? "bmi" : "")
+    }
+  }
   /^[0-9a-f]+ <.*>:$/ {
     name = $0
     sub(/^[0-9a-f]+ </, "", name)
     sub(/>:$/, "", name)
-    if (name ~ /avx512::/) allowed = "avx512 avx2 bmi"
-    else if (name ~ /avx2_bmi::/) allowed = "avx2 bmi"
-    else if (name ~ /avx2::|Avx2::/) allowed = "avx2"
-    else allowed = ""
+    # The name proper, not a return type or a template argument, must begin with the prefix.
+    here = ""
+    for (i = 1; i <= count; ++i) {
+      at = index(name, prefix[i])
+      if (at == 1 || (at > 1 && substr(name, at - 1, 1) == " " && index(substr(name, 1, at), "<") == 0)) here = allowed[i]
+    }
     next
   }
   /^ +[0-9a-f]+:\t/ {
@@ -27,7 +45,7 @@ shift
     avx512 = fields[2] ~ /%zmm|%[xy]mm(1[6-9]|2[0-9]|3[01])|%k[0-7]|\{1to/ || op ~ /^k(mov|and|or|xor|not|test|shift|add|unpck)/ ||
              op ~ /^v(pcompress|compress|pexpand|expand|permb|permi2|permt2|pternlog|pmov[bwdq]2m|pmovm2|pbroadcastm|pshldv?|pshrdv?|pmultishiftqb|pconflict|plzcnt|popcnt|dbpsadbw)/
     avx = op ~ /^v/ || fields[2] ~ /%ymm/ || op == "popcnt"
-    if ((avx512 && allowed !~ /avx512/) || (bmi && allowed !~ /bmi/) || (avx && allowed !~ /avx2/)) {
+    if ((avx512 && here !~ /avx512/) || (bmi && here !~ /bmi/) || (avx && here !~ /avx2/)) {
       print "instruction " op " in " name
       bad = 1
     }

@@ -1,5 +1,5 @@
-// Every block classifier this build has beside the plain ones: the portable one on every
-// processor, and the vector ones this processor runs. The unit tests and the fuzzer hold them equal.
+// Every block classifier this build has beside the plain ones that this processor runs (the
+// portable one runs on every processor). The unit tests and the fuzzer hold them equal.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,10 @@ struct Classifier {
 };
 
 inline std::vector<Classifier> classifiers() {
-  std::vector<Classifier> all{
-      {"portable", word_rule::Portable::newline_mask, word_rule::Portable::word_mask}};
+  std::vector<Classifier> all;
+  if (engines::runs_here(engines::Id::portable)) {
+    all.push_back({"portable", word_rule::Portable::newline_mask, word_rule::Portable::word_mask});
+  }
 #if defined(WORDTOOLS_X86)
   if (engines::runs_here(engines::Id::sse2)) {
     all.push_back({"sse2", word_rule::Sse2::newline_mask, word_rule::Sse2::word_mask});

@@ -1,6 +1,5 @@
-// The choice among the engines: every engine this build has, fastest first. A new instruction set
-// is a file of its own in engines/, a line here, a target string in engines.h and its
-// classifiers beside the word rule.
+// The choice among the engines: every engine this build has, in the order of engines::table
+// (common/engines.h), which the tests hold this list to.
 #include "line_engine.h"
 
 namespace wordpick {
@@ -27,6 +26,6 @@ std::span<const Engine> all_engines() {
   return built;
 }
 
-const Engine& fastest_engine() { return engines::fastest(all_engines()); }
+const Engine& fastest_engine() { return engines::fastest("wordpick", all_engines()); }
 
 }  // namespace wordpick

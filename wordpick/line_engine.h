@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "bits.h"
@@ -22,6 +24,27 @@
 
 namespace wordpick {
 
+// The ways a batch of lines can be written (kernels/strategies.h, where each says when it applies),
+// by name, so that tests and diagnostics can ask which one a batch takes.
+enum class StrategyId {
+  compacted,
+  column_by_blocks,
+  column_in_window,
+  first_window,
+  in_order,
+  whole_line,
+  reverse_order,
+  many_columns,
+};
+inline constexpr std::size_t strategy_count = static_cast<std::size_t>(StrategyId::many_columns) + 1;
+inline constexpr std::string_view strategy_names[strategy_count] = {
+    "compacted", "column_by_blocks", "column_in_window", "first_window",
+    "in_order",  "whole_line",       "reverse_order",    "many_columns",
+};
+constexpr std::string_view strategy_name(StrategyId id) {
+  return strategy_names[static_cast<std::size_t>(id)];
+}
+
 struct Engine {
   engines::Id id;
   // Marks the newlines among the bytes [from, to) of the input that have just arrived.
@@ -29,6 +52,8 @@ struct Engine {
   // Writes the complete lines that have arrived; true when an empty line ended the run.
   // `repeats` is the most times any column is named, which bounds a line's output.
   bool (*pick_lines)(Input& in, const LineScan& scan, std::size_t repeats, Output& out);
+  // The strategy that the next call of pick_lines would write its batch of lines with.
+  StrategyId (*strategy)(const Input& in, const LineScan& scan);
   // Takes the piece [pos, to) of a long line, keeping its wanted words.
   void (*feed_long_line)(LongLine& line, const Selection& selection, const char* bytes, std::size_t pos,
                          std::size_t to);

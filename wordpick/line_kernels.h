@@ -4,9 +4,10 @@
 // Each file in engines/ includes this one inside its engine's namespace and target region, so that
 // every function here is compiled for that engine's instructions and named apart from the other
 // engines' copies: nothing built for AVX2 can become the one copy of an inline function that the
-// linker keeps for everyone. So it includes nothing itself (line_engine.h brings what it uses, before
-// the region opens); functions of other headers that it calls are compiled for every processor,
-// and inlined here into the engine's code.
+// linker keeps for everyone. So it includes no library or system header itself, only the pieces of
+// the loop in kernels/ (line_engine.h brings what they use, before the region opens); functions of
+// other headers that it calls are compiled for every processor, and inlined here into the engine's
+// code.
 #pragma once
 
 constexpr std::size_t block = word_rule::block_size;
@@ -45,6 +46,17 @@ void mark_newlines(Input& in, std::size_t from, std::size_t to) {
 // long lines in pieces.
 #include "kernels/long_line.h"
 
+// The loop for the batch of lines from `from` on: chosen by the arguments and the batch's lines.
+template <class Isa>
+LinesLoop batch_loop(const Input& in, const LineScan& scan, std::size_t from) {
+  return choose_lines_loop<Isa>(scan, line_length(in.newline.get(), from, in.end));
+}
+
+template <class Isa>
+StrategyId batch_strategy(const Input& in, const LineScan& scan) {
+  return batch_loop<Isa>(in, scan, std::max(in.begin, in.searched)).strategy;
+}
+
 // Writes the complete lines that have arrived, walking the newline bitmap. True when an empty
 // line ended the run; `begin` is then just past it.
 template <class Isa>
@@ -56,8 +68,7 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& ou
   in.newline[in.end / block] |= std::uint64_t{1} << (in.end % block);
   Walk walk{in.begin, from / block, in.newline[from / block] & bits::at_or_above(from % block)};
   char* to = out.bytes.get() + out.used;
-  const LineLength length = line_length(in.newline.get(), from, in.end);
-  const LinesLoop loop = choose_lines_loop<Isa>(scan, length);
+  const LinesLoop loop = batch_loop<Isa>(in, scan, from);
   // The room is reckoned for the worst case from where the walk starts, so a line at the limit
   // may well fit in what is really left: it is measured again, and takes the careful path only
   // if it still may not fit.
@@ -102,5 +113,5 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& ou
 // The engine these kernels make for `Isa`.
 template <class Isa>
 constexpr Engine engine(engines::Id id) noexcept {
-  return {id, mark_newlines<Isa>, pick_lines<Isa>, feed_long_line<Isa>};
+  return {id, mark_newlines<Isa>, pick_lines<Isa>, batch_strategy<Isa>, feed_long_line<Isa>};
 }

@@ -31,7 +31,7 @@ extern const Engine neon_engine;
 #endif
 
 // Every engine this build has, fastest first, and the fastest this processor runs. All count as
-// GetNumWords does.
+// wordtally's own GetNumWords (wordtally.h) does.
 std::span<const Engine> all_engines();
 const Engine& fastest_engine();
 

@@ -1,4 +1,5 @@
-// The choice among the counter's engines: every engine this build has, fastest first.
+// The choice among the counter's engines: every engine this build has, in the order of
+// engines::table (common/engines.h), which the tests hold this list to.
 #include "count_engine.h"
 
 namespace wordtally {
@@ -18,6 +19,6 @@ std::span<const Engine> all_engines() {
   return built;
 }
 
-const Engine& fastest_engine() { return engines::fastest(all_engines()); }
+const Engine& fastest_engine() { return engines::fastest("wordtally", all_engines()); }
 
 }  // namespace wordtally

@@ -1,6 +1,5 @@
 // The line kernels for x86 processors with AVX2 and BMI1/BMI2: a word start is found by its rank
-// by clearing bits, or with one pdep where the processor runs it in one step, and there very short
-// lines with more than one column are written by compaction, eight slots at a time.
+// by clearing bits, as pdep takes a step per bit on some of them (avx2_deposit has it in one).
 #include "line_engine.h"
 #include "word_rule_x86.h"
 
@@ -9,75 +8,14 @@ WORDTOOLS_TARGET_REGION(WORDTOOLS_AVX2_BMI_TARGET)
 namespace wordpick::avx2_bmi {
 
 #include "line_kernels.h"
-#if defined(WORDTOOLS_DEPOSIT)
-#include "deposit.h"
-#endif
 
 struct Isa : word_rule::Avx2 {
   static std::size_t nth_bit(std::uint64_t x, std::size_t rank) { return bits::nth_bit_by_clearing(x, rank); }
 };
-
-#if defined(WORDTOOLS_DEPOSIT)
-// The same with pdep, for processors that run it in one step (cpu::fast_deposit).
-struct DepositIsa : word_rule::Avx2, Deposit {
-  static bool compaction_pays(const LineScan& scan, LineLength length) {
-    return compaction_pays_by_table(scan, length);
-  }
-
-  // For each 8-bit mask, the places of its set bits, packed low; the rest take no byte.
-  struct Shuffles {
-    std::uint64_t of[256];
-  };
-  static constexpr Shuffles shuffles = [] {
-    Shuffles table{};
-    for (unsigned mask = 0; mask < 256; ++mask) {
-      std::uint64_t entry = 0;
-      unsigned packed = 0;
-      for (unsigned bit = 0; bit < 8; ++bit) {
-        if (((mask >> bit) & 1) != 0) entry |= std::uint64_t{bit} << (8 * packed++);
-      }
-      for (; packed < 8; ++packed) entry |= std::uint64_t{0x80} << (8 * packed);
-      table.of[mask] = entry;
-    }
-    return table;
-  }();
-
-  // Writes the slots of 16 that `keep` chooses, two groups of 8 through one shuffle.
-  static char* put_sixteen(__m128i slots, unsigned keep, char* to) {
-    constexpr std::uint64_t second_group = 0x0808080808080808;
-    const __m128i shuffle = _mm_set_epi64x(static_cast<long long>(shuffles.of[keep >> 8] | second_group),
-                                           static_cast<long long>(shuffles.of[keep & 0xff]));
-    const __m128i packed = _mm_shuffle_epi8(slots, shuffle);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), packed);
-    to += std::popcount(keep & 0xff);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_unpackhi_epi64(packed, packed));
-    return to + std::popcount(keep >> 8);
-  }
-
-  // As avx512's put_slots, with the slots laid out 16 at a time and compressed 8 at a time; up to
-  // 8 bytes past the end are written too.
-  static char* put_slots(const char* from, std::uint64_t spaces, std::uint64_t bytes, char* to) {
-    const Slots chosen = slots(spaces, bytes);
-    const std::uint64_t keep[2] = {chosen.low, chosen.high};
-    const __m128i blanks = _mm_set1_epi8(' ');
-    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
-      const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * quarter));
-      const std::uint64_t slots = keep[quarter / 2] >> (32 * (quarter % 2));
-      to = put_sixteen(_mm_unpacklo_epi8(blanks, data), static_cast<unsigned>(slots & 0xffff), to);
-      to = put_sixteen(_mm_unpackhi_epi8(blanks, data), static_cast<unsigned>((slots >> 16) & 0xffff), to);
-    }
-    return to;
-  }
-};
-#endif
 
 }  // namespace wordpick::avx2_bmi
 WORDTOOLS_TARGET_REGION_END
 
 const wordpick::Engine wordpick::avx2_bmi_engine =
     wordpick::avx2_bmi::engine<wordpick::avx2_bmi::Isa>(engines::Id::avx2_bmi);
-#if defined(WORDTOOLS_DEPOSIT)
-const wordpick::Engine wordpick::avx2_deposit_engine =
-    wordpick::avx2_bmi::engine<wordpick::avx2_bmi::DepositIsa>(engines::Id::avx2_deposit);
-#endif
 #endif

@@ -42,6 +42,7 @@ struct Isa : word_rule::Avx512, Deposit {
     return to + std::popcount(keep.high);
   }
 };
+static_assert(compresses<Isa>, "avx512 writes short lines by compaction");
 
 }  // namespace wordpick::avx512
 WORDTOOLS_TARGET_REGION_END

@@ -12,9 +12,14 @@
 // branch whose outcome varies with them.
 #pragma once
 
+// An engine compresses where its Isa writes a block's chosen slots (put_slots) and says where that
+// pays (compaction_pays). Engines that must compress assert it, so that a misspelt or changed
+// member fails their build rather than silently losing compaction.
 template <class Isa>
-constexpr bool compresses = requires {
-  &Isa::put_slots;
+concept compresses = requires(const char* from, std::uint64_t mask, char* to, const LineScan& scan,
+                              LineLength length) {
+  { Isa::put_slots(from, mask, mask, to) } -> std::same_as<char*>;
+  { Isa::compaction_pays(scan, length) } -> std::same_as<bool>;
 };
 
 // The lines of [walk.begin, limit), `passes` being one more than the highest wanted column.

@@ -4,9 +4,10 @@
 // before it there; it includes nothing itself.
 #pragma once
 
-// A strategy has `applies<Isa>(scan, length)`: whether it takes a batch whose lines are of that
-// length, for the arguments `scan` was made from, on an engine of `Isa`; and `overrun` where it
-// writes past the end of its output. Then either
+// A strategy has its `id`, by which tests and diagnostics ask for it; `applies<Isa>(scan, length)`:
+// whether it takes a batch whose lines are of that length, for the arguments `scan` was made from,
+// on an engine of `Isa`; and `overrun`: how far past the end of its output it may write (0 where
+// it writes nothing there). Then either
 // - `put_line<Isa>(scan, first_column, begin, newline, to)`: writes the line [begin, newline) and
 //   returns true, or returns false having written nothing where the line's first window cannot
 //   settle it (pick_lines_before loops over lines with it; such a line is searched in full), or
@@ -14,6 +15,7 @@
 
 // Short lines, a block at a time by compaction, on engines that compress bytes (compaction.h).
 struct Compacted {
+  static constexpr StrategyId id = StrategyId::compacted;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
   static bool applies(const LineScan& scan, LineLength length) {
@@ -35,6 +37,8 @@ struct Compacted {
 
 // One of the first four columns, written once, on short lines: a block at a time.
 struct ColumnByBlocks {
+  static constexpr StrategyId id = StrategyId::column_by_blocks;
+  static constexpr std::size_t overrun = 0;
   template <class Isa>
   static bool applies(const LineScan& scan, LineLength length) {
     return scan.one_column && length == LineLength::short_lines;
@@ -47,6 +51,8 @@ struct ColumnByBlocks {
 
 // The same on longer lines: from each line's first window.
 struct ColumnInWindow {
+  static constexpr StrategyId id = StrategyId::column_in_window;
+  static constexpr std::size_t overrun = 0;
   template <class Isa>
   static bool applies(const LineScan& scan, LineLength) {
     return scan.one_column;
@@ -60,6 +66,8 @@ struct ColumnInWindow {
 
 // Up to four arguments, every wanted word among the first four: from each line's first window.
 struct FirstWindow {
+  static constexpr StrategyId id = StrategyId::first_window;
+  static constexpr std::size_t overrun = 0;
   template <class Isa>
   static bool applies(const LineScan& scan, LineLength) {
     return scan.within_window;
@@ -73,6 +81,8 @@ struct FirstWindow {
 
 // Each column named once, in the line's order: each word written as soon as it is found.
 struct InOrder {
+  static constexpr StrategyId id = StrategyId::in_order;
+  static constexpr std::size_t overrun = 0;
   template <class Isa>
   static bool applies(const LineScan& scan, LineLength) {
     return scan.in_line_order;
@@ -85,8 +95,12 @@ struct InOrder {
   }
 };
 
-// Up to four arguments in any order: the line's wanted words found, then written in argument order.
+// Up to four arguments in any order, where the window strategies do not take them (a wanted word
+// past the first four, or not one of those alone): the line's wanted words found, then written in
+// argument order.
 struct WholeLine {
+  static constexpr StrategyId id = StrategyId::whole_line;
+  static constexpr std::size_t overrun = 0;
   template <class Isa>
   static bool applies(const LineScan& scan, LineLength) {
     return scan.few_columns;
@@ -102,6 +116,8 @@ struct WholeLine {
 
 // Each column named once, in the reverse of the line's order: the words found, written last first.
 struct ReverseOrder {
+  static constexpr StrategyId id = StrategyId::reverse_order;
+  static constexpr std::size_t overrun = 0;
   template <class Isa>
   static bool applies(const LineScan& scan, LineLength) {
     return scan.reverse_line_order;
@@ -116,6 +132,8 @@ struct ReverseOrder {
 
 // Any other list: the words found, and for each run of arguments in order the part the line has.
 struct ManyColumns {
+  static constexpr StrategyId id = StrategyId::many_columns;
+  static constexpr std::size_t overrun = 0;
   template <class Isa>
   static bool applies(const LineScan&, LineLength) {
     return true;
@@ -128,21 +146,36 @@ struct ManyColumns {
   }
 };
 
-// A batch's loop, and how far past its output it may write.
+// What every strategy must have, on an engine of `Isa`: a strategy that lacks a member, or
+// misspells one, fails the build rather than taking a default.
+template <class Strategy, class Isa>
+concept LineStrategy = requires(const LineScan& scan, LineLength length, std::size_t column, char*& to) {
+  { Strategy::id } -> std::convertible_to<StrategyId>;
+  { Strategy::overrun } -> std::convertible_to<std::size_t>;
+  { Strategy::template applies<Isa>(scan, length) } -> std::same_as<bool>;
+}
+&&(
+    requires(const LineScan& scan, std::size_t column, char*& to) {
+      { Strategy::template put_line<Isa>(scan, column, column, column, to) } -> std::same_as<bool>;
+    } ||
+    requires(const LineScan& scan) {
+      { Strategy::template lines_before<Isa>(scan) } -> std::same_as<LinesBefore>;
+    });
+
+// A batch's loop, how far past its output it may write, and which strategy it is.
 struct LinesLoop {
   LinesBefore lines_before;
   std::size_t overrun;
+  StrategyId strategy;
 };
 
 // The loop of `Strategy` for a batch of lines of `length`.
 template <class Isa, class Strategy>
 LinesLoop loop_of(const LineScan& scan, LineLength length) {
-  std::size_t overrun = 0;
-  if constexpr (requires { Strategy::overrun; }) overrun = Strategy::overrun;
   if constexpr (requires { Strategy::template lines_before<Isa>(scan); }) {
-    return {Strategy::template lines_before<Isa>(scan), overrun};
+    return {Strategy::template lines_before<Isa>(scan), Strategy::overrun, Strategy::id};
   } else {
-    return {line_loop<Isa, Strategy>(length), overrun};
+    return {line_loop<Isa, Strategy>(length), Strategy::overrun, Strategy::id};
   }
 }
 
@@ -157,9 +190,27 @@ LinesLoop first_that_applies(const LineScan& scan, LineLength length) {
   }
 }
 
-// The strategies, in the order they are tried for each batch of lines.
+// Whether `Strategies` name every StrategyId once each.
+template <class... Strategies>
+consteval bool each_strategy_once() {
+  const StrategyId ids[] = {Strategies::id...};
+  for (std::size_t id = 0; id < strategy_count; ++id) {
+    if (std::count(std::begin(ids), std::end(ids), static_cast<StrategyId>(id)) != 1) return false;
+  }
+  return sizeof...(Strategies) == strategy_count;
+}
+
+// The strategies in the order they are tried for each batch of lines: the one place the choice is
+// made. A strategy left out, named twice or lacking a member fails the build.
+template <class Isa, class... Strategies>
+LinesLoop choose_among(const LineScan& scan, LineLength length) {
+  static_assert((LineStrategy<Strategies, Isa> && ...), "a line strategy lacks a member");
+  static_assert(each_strategy_once<Strategies...>(), "the list must name every StrategyId once");
+  return first_that_applies<Isa, Strategies...>(scan, length);
+}
+
 template <class Isa>
 LinesLoop choose_lines_loop(const LineScan& scan, LineLength length) {
-  return first_that_applies<Isa, Compacted, ColumnByBlocks, ColumnInWindow, FirstWindow, InOrder, WholeLine,
-                            ReverseOrder, ManyColumns>(scan, length);
+  return choose_among<Isa, Compacted, ColumnByBlocks, ColumnInWindow, FirstWindow, InOrder, WholeLine,
+                      ReverseOrder, ManyColumns>(scan, length);
 }

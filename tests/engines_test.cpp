@@ -1,0 +1,142 @@
+// The engine table against what the programs are built from, and which line strategy a batch of
+// lines takes: the paths that print the right bytes either way, so that only these tests see a
+// choice go wrong.
+#include "engines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "classifiers.h"
+#include "count_engine.h"
+#include "engines_under_test.h"
+#include "line_engine.h"
+
+namespace {
+
+// The engines of the table that `program` should carry in this build, in the table's order.
+std::vector<engines::Id> table_engines(bool counter) {
+  std::vector<engines::Id> ids;
+  for (const engines::Description& row : engines::table) {
+    if (row.built && (!counter || row.counts)) ids.push_back(row.id);
+  }
+  return ids;
+}
+
+template <class Engine>
+std::vector<engines::Id> ids_of(std::span<const Engine> built) {
+  std::vector<engines::Id> ids;
+  for (const Engine& engine : built) ids.push_back(engine.id);
+  return ids;
+}
+
+TEST(EngineTable, EachProgramCarriesItsEnginesInTheTablesOrder) {
+  EXPECT_EQ(ids_of(wordpick::all_engines()), table_engines(false));
+  EXPECT_EQ(ids_of(wordtally::all_engines()), table_engines(true));
+}
+
+TEST(EngineTable, EveryClassifierThatRunsHereIsHeldToThePlainOnes) {
+  std::vector<std::string> expected, tested;
+  for (const engines::Description& row : engines::table) {
+    if (!row.classifier.empty() && row.id != engines::Id::plain && engines::runs_here(row.id)) {
+      expected.emplace_back(row.name);
+    }
+  }
+  for (const Classifier& classifier : classifiers()) tested.emplace_back(classifier.name);
+  std::sort(expected.begin(), expected.end());
+  std::sort(tested.begin(), tested.end());
+  EXPECT_EQ(tested, expected);
+}
+
+TEST(EngineTable, TheChosenEngineIsTheFirstThatRunsHere) {
+  const auto here = wordpick_engines();
+  ASSERT_FALSE(here.empty());
+  EXPECT_EQ(wordpick::fastest_engine().id, here.front().id);
+  EXPECT_EQ(here.back().id, engines::Id::plain);
+}
+
+// Lines of `length` bytes, newline included, of one- to three-byte words, enough for the 4 KiB the
+// choice samples.
+std::string lines_of(std::size_t length) {
+  static constexpr char words[] =
+      "ab c def gh i jk lmn o pq rst u vw x yz ab c def gh i jk lmn o pq rst u vw x yz ";
+  std::string text;
+  while (text.size() < 8192) {
+    for (std::size_t i = 0; i + 1 < length; ++i) text += words[i % (sizeof words - 1)];
+    text += '\n';
+  }
+  return text;
+}
+
+// The strategy `engine` takes for the first batch of `text` with the arguments `args`.
+wordpick::StrategyId strategy_for(const wordpick::Engine& engine, const std::vector<std::size_t>& columns,
+                                  const std::string& text) {
+  const wordpick::Selection selection = wordpick::make_selection(columns);
+  wordpick::LineWords words = wordpick::line_words(selection);
+  wordpick::Input in = wordpick::make_input((text.size() / 64 + 1) * 64);
+  std::memcpy(in.bytes.get(), text.data(), text.size());
+  engine.mark_newlines(in, 0, text.size());
+  in.end = text.size();
+  return engine.strategy(in, wordpick::line_scan(words, in.bytes.get(), selection));
+}
+
+// How an engine writes short lines: compressing a vector in one instruction (avx512), through a
+// table of shuffles (avx2_deposit), or not at all.
+enum class Compaction { by_vector, by_table, none };
+
+Compaction compaction_of(engines::Id id) {
+  return id == engines::Id::avx512         ? Compaction::by_vector
+         : id == engines::Id::avx2_deposit ? Compaction::by_table
+                                           : Compaction::none;
+}
+
+// Where each strategy is chosen, as measured to pay (doc/performance.md): by line length, the
+// columns (zero-based, in argument order) and how the engine compacts.
+TEST(LineStrategy, EachIsChosenWhereItPays) {
+  using enum wordpick::StrategyId;
+  constexpr std::size_t short_line = 12, up_to_a_block = 40, one_to_two_blocks = 90, long_line = 200;
+  struct Case {
+    std::size_t length;
+    std::vector<std::size_t> columns;
+    wordpick::StrategyId by_vector, by_table, none;
+  };
+  const Case cases[] = {
+      {short_line, {1}, compacted, column_by_blocks, column_by_blocks},
+      {short_line, {3}, compacted, column_by_blocks, column_by_blocks},
+      {short_line, {0, 2}, compacted, compacted, first_window},
+      {short_line, {2, 0}, first_window, first_window, first_window},
+      {short_line, {1, 4, 8}, compacted, compacted, in_order},
+      {short_line, {0, 1, 2, 3, 4}, compacted, compacted, in_order},
+      {short_line, {11}, in_order, in_order, in_order},
+      {short_line, {0, 9}, in_order, in_order, in_order},
+      {short_line, {2, 0, 4}, whole_line, whole_line, whole_line},
+      {short_line, {4, 3, 2, 1, 0}, reverse_order, reverse_order, reverse_order},
+      {short_line, {1, 0, 2, 0, 0}, many_columns, many_columns, many_columns},
+      {up_to_a_block, {1}, compacted, column_in_window, column_in_window},
+      {up_to_a_block, {0, 2}, compacted, first_window, first_window},
+      {one_to_two_blocks, {1}, column_in_window, column_in_window, column_in_window},
+      {one_to_two_blocks, {1, 4, 8}, compacted, in_order, in_order},
+      {one_to_two_blocks, {2, 0}, first_window, first_window, first_window},
+      {long_line, {0, 2}, first_window, first_window, first_window},
+      {long_line, {0, 14, 29}, in_order, in_order, in_order},
+      {long_line, {1, 4, 8}, in_order, in_order, in_order},
+  };
+  for (const auto& engine : wordpick_engines()) {
+    for (const Case& c : cases) {
+      const Compaction compaction = compaction_of(engine.id);
+      const wordpick::StrategyId expected = compaction == Compaction::by_vector  ? c.by_vector
+                                            : compaction == Compaction::by_table ? c.by_table
+                                                                                 : c.none;
+      std::string columns;
+      for (std::size_t column : c.columns) columns += std::to_string(column + 1) + ' ';
+      EXPECT_EQ(wordpick::strategy_name(strategy_for(engine, c.columns, lines_of(c.length))),
+                wordpick::strategy_name(expected))
+          << engines::name(engine.id) << ", lines of " << c.length << " bytes, columns " << columns;
+    }
+  }
+}
+
+}  // namespace
