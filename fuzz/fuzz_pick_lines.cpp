@@ -38,9 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const int out = memfd_create("output", 0);
   if (size == 0) return 0;
   // The first byte picks the column count and buffer sizes small enough for lines to cross
-  // reads and fill the output often: reads of 64 to 256 bytes, writes of 1 to 32.
+  // reads and fill the output often: reads of 64 to 256 bytes, and writes of 1 to 16 bytes, or of
+  // 150 to 570, room for the strategies that write a block at once and need a block to spare.
   const std::size_t size_bits = data[0] >> 3;
-  const wordpick::BufferSizes sizes{64 * (1 + size_bits % 4), 1 + size_bits % 32};
+  const std::size_t output = size_bits >= 16 ? 1 + size_bits % 16 : 150 + 60 * (size_bits % 8);
+  const wordpick::BufferSizes sizes{64 * (1 + size_bits % 4), output};
   const std::size_t column_count = std::min<std::size_t>(data[0] % 8, size - 1);
   std::vector<std::size_t> columns;
   for (std::size_t i = 0; i < column_count; ++i) {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "engines.h"
@@ -37,5 +40,12 @@ inline std::vector<Classifier> classifiers() {
 #if defined(WORDTOOLS_NEON)
   all.push_back({"neon", word_rule::Neon::newline_mask, word_rule::Neon::word_mask});
 #endif
-  return all;
+  // As with the engines, WORDTOOLS_TEST_ENGINE keeps only the classifier of that name.
+  const char* only = std::getenv("WORDTOOLS_TEST_ENGINE");
+  if (only == nullptr || *only == '\0') return all;
+  for (const Classifier& classifier : all) {
+    if (std::string_view(classifier.name) == only) return {classifier};
+  }
+  std::fprintf(stderr, "WORDTOOLS_TEST_ENGINE=%s: no classifier of that name runs here\n", only);
+  std::exit(2);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ TEST(EngineTable, EachProgramCarriesItsEnginesInTheTablesOrder) {
 }
 
 TEST(EngineTable, EveryClassifierThatRunsHereIsHeldToThePlainOnes) {
+  if (std::getenv("WORDTOOLS_TEST_ENGINE") != nullptr) GTEST_SKIP() << "held to one engine";
   std::vector<std::string> expected, tested;
   for (const engines::Description& row : engines::table) {
     if (!row.classifier.empty() && row.id != engines::Id::plain && engines::runs_here(row.id)) {
@@ -52,7 +54,7 @@ TEST(EngineTable, EveryClassifierThatRunsHereIsHeldToThePlainOnes) {
 }
 
 TEST(EngineTable, TheChosenEngineIsTheFirstThatRunsHere) {
-  const auto here = wordpick_engines();
+  const auto here = engines::runnable(wordpick::all_engines());
   ASSERT_FALSE(here.empty());
   EXPECT_EQ(wordpick::fastest_engine().id, here.front().id);
   EXPECT_EQ(here.back().id, engines::Id::plain);

@@ -255,3 +255,31 @@ TEST(PickColumns, LeavesTheInputJustPastTheEmptyLine) {
 }
 
 }  // namespace
+
+// A line of gigabytes can have more words than 32 bits count: the long-line counter carries on
+// past 2^32 on every target, 32-bit ones included, from a state as a line of some 8 GiB leaves it.
+TEST(LongLine, CountsWordsPastThirtyTwoBits) {
+  constexpr std::uint64_t near = (std::uint64_t{1} << 32) - 5;  // the index of the piece's first word
+  std::vector<std::size_t> columns{static_cast<std::size_t>(near + 3)};  // dddd
+  std::string expected = "dddd ";
+  if constexpr (sizeof(std::size_t) > 4) {
+    columns.push_back(static_cast<std::size_t>(near + 6));  // g, word 2^32 + 1
+    expected += "g ";
+  }
+  expected += '\n';
+  const wordpick::Selection selection = wordpick::make_selection(columns);
+  const std::string piece = "a bb ccc dddd eeeee ffffff g";
+  std::string bytes = piece + std::string(128, '\0');  // the scans read whole blocks
+  for (const auto& engine : engines_here) {
+    wordpick::LongLine line = wordpick::long_line_for(selection);
+    line.active = true;
+    line.index = near;
+    engine.feed_long_line(line, selection, bytes.data(), 0, piece.size());
+    const int fd = memfd_create("output", 0);
+    wordpick::Output out{fd, std::make_unique<char[]>(256), 256, 0};
+    wordpick::put_long_line(line, selection, out);
+    wordpick::flush(out);
+    EXPECT_EQ(read_all(fd), expected) << engines::name(engine.id);
+    close(fd);
+  }
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "held_bytes.h"
@@ -16,7 +17,8 @@ struct LongLine {
   bool active = false;
   bool in_word = false;          // the last byte taken is a word byte
   bool capturing = false;        // and it belongs to wanted word `count`, which goes on
-  std::size_t index = 0;         // how many words have started
+  std::uint64_t index = 0;       // how many words have started: a line of gigabytes may have
+                                 // more than a 32-bit count holds
   std::size_t count = 0;         // how many wanted words are complete
   HeldBytes words;               // the wanted words taken so far, one after another, in one store
                                  // that the next long line reuses

@@ -12,9 +12,7 @@ namespace wordpick::avx2_deposit {
 #include "line_kernels.h"
 
 struct Isa : word_rule::Avx2, Deposit {
-  static bool compaction_pays(const LineScan& scan, LineLength length) {
-    return compaction_pays_by_table(scan, length);
-  }
+  static constexpr Compress compress = Compress::by_table;
 
   // For each 8-bit mask, the places of its set bits, packed low; the rest take no byte.
   struct Shuffles {

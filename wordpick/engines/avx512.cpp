@@ -12,9 +12,7 @@ namespace wordpick::avx512 {
 #include "line_kernels.h"
 
 struct Isa : word_rule::Avx512, Deposit {
-  static bool compaction_pays(const LineScan& scan, LineLength length) {
-    return compaction_pays_by_vector(scan, length);
-  }
+  static constexpr Compress compress = Compress::by_vector;
 
   // Writes the slots of the block that `spaces` and `bytes` choose, in order, where slot 2i is a
   // space and slot 2i+1 byte i; returns the end of what it wrote. Each half of the 128 slots is

@@ -69,7 +69,7 @@ template <class Isa, std::size_t passes>
     while (marks != 0) {
       const auto at = static_cast<std::size_t>(std::countr_zero(marks));
       marks &= marks - 1;
-      to = put_block_line<Isa>(here, at, word, shifted_next, to);
+      to = put_block_line<Isa>(here, at, word, shifted_next, to);  // path: a line written
     }
     line_begins = line_ends >> (block - 1);
     return empty == 0;

@@ -12,15 +12,27 @@
 // branch whose outcome varies with them.
 #pragma once
 
-// An engine compresses where its Isa writes a block's chosen slots (put_slots) and says where that
-// pays (compaction_pays). Engines that must compress assert it, so that a misspelt or changed
-// member fails their build rather than silently losing compaction.
+// How an engine compresses a block's slots, which decides where compaction pays: a vector in one
+// instruction, or eight slots at a time through a table of shuffles.
+enum class Compress { by_vector, by_table };
+
+// An engine compresses where its Isa writes a block's chosen slots (put_slots) and says how
+// (compress). Engines that must compress assert it, so that a misspelt or changed member fails
+// their build rather than silently losing compaction.
 template <class Isa>
-concept compresses = requires(const char* from, std::uint64_t mask, char* to, const LineScan& scan,
-                              LineLength length) {
+concept compresses = requires(const char* from, std::uint64_t mask, char* to) {
   { Isa::put_slots(from, mask, mask, to) } -> std::same_as<char*>;
-  { Isa::compaction_pays(scan, length) } -> std::same_as<bool>;
+  { Isa::compress } -> std::convertible_to<Compress>;
 };
+
+template <class Isa>
+constexpr bool compresses_by_vector = [] {
+  if constexpr (compresses<Isa>) {
+    return Isa::compress == Compress::by_vector;
+  } else {
+    return false;
+  }
+}();
 
 // The lines of [walk.begin, limit), `passes` being one more than the highest wanted column.
 // Per block:
@@ -72,7 +84,7 @@ template <class Isa, std::size_t passes>
     const std::uint64_t sum = word + (kept | open);
     open = std::uint64_t{sum < word};
     const std::uint64_t changed = sum ^ word;
-    to = Isa::put_slots(here, changed & ~word, (changed & word) | line_ends, to);
+    to = Isa::put_slots(here, changed & ~word, (changed & word) | line_ends, to);  // path: a block written
     line_begins = line_ends >> (block - 1);
     if (empty != 0 || here == last) break;
     here += block;
@@ -118,4 +130,11 @@ template <class Isa>
 LinesBefore lines_compacted(std::size_t passes) {
   static constexpr auto loops = compacted_loops<Isa>(std::make_index_sequence<compaction_columns + 1>());
   return loops[passes];
+}
+
+// Whether compaction pays for a batch of lines of `length` on an engine of `Isa`.
+template <class Isa>
+bool compaction_pays(const LineScan& scan, LineLength length) {
+  return compresses_by_vector<Isa> ? compaction_pays_by_vector(scan, length)
+                                   : compaction_pays_by_table(scan, length);
 }

@@ -37,8 +37,8 @@ void feed_long_line(LongLine& line, const Selection& selection, const char* byte
     const std::uint64_t word = Isa::word_mask(bytes + pos) & bits::low(left);
     const std::uint64_t starts = bits::word_starts(word, std::uint64_t{line.in_word});
     const auto here = static_cast<std::size_t>(std::popcount(starts));
-    const std::size_t first = line.index;  // the index of the first word that starts here
-    std::size_t next = selection.wanted[line.count];
+    const std::uint64_t first = line.index;  // the index of the first word that starts here
+    std::uint64_t next = selection.wanted[line.count];
     if (next >= first + here) {
       line.index = first + here;
       line.in_word = ((word >> (left - 1)) & 1) != 0;
@@ -54,9 +54,9 @@ void feed_long_line(LongLine& line, const Selection& selection, const char* byte
     std::size_t count = line.count;
     std::size_t taken = 0;
     std::uint64_t left_starts = starts;  // from the start of the last word taken here on
-    std::size_t rank = first;            // the index of the word at the lowest bit of left_starts
+    std::uint64_t rank = first;          // the index of the word at the lowest bit of left_starts
     for (;;) {
-      const std::size_t offset = Isa::nth_bit(left_starts, next - rank);
+      const std::size_t offset = Isa::nth_bit(left_starts, static_cast<std::size_t>(next - rank));
       left_starts &= bits::at_or_above(offset);
       rank = next;
       const auto length = static_cast<std::size_t>(std::countr_zero(~(word >> offset)));

@@ -20,7 +20,7 @@ struct Compacted {
   template <class Isa>
   static bool applies(const LineScan& scan, LineLength length) {
     if constexpr (compresses<Isa>) {
-      return Isa::compaction_pays(scan, length);
+      return compaction_pays<Isa>(scan, length);
     } else {
       return false;
     }
@@ -35,17 +35,22 @@ struct Compacted {
   }
 };
 
-// One of the first four columns, written once, on short lines: a block at a time.
+// One of the first four columns, written once, on short lines: a block at a time. Never on engines
+// that compress a vector at once, where compaction takes every such batch.
 struct ColumnByBlocks {
   static constexpr StrategyId id = StrategyId::column_by_blocks;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
   static bool applies(const LineScan& scan, LineLength length) {
-    return scan.one_column && length == LineLength::short_lines;
+    return !compresses_by_vector<Isa> && scan.one_column && length == LineLength::short_lines;
   }
   template <class Isa>
   static LinesBefore lines_before(const LineScan& scan) {
-    return column_by_blocks<Isa>(scan.wanted[0]);
+    if constexpr (compresses_by_vector<Isa>) {
+      return nullptr;  // never chosen
+    } else {
+      return column_by_blocks<Isa>(scan.wanted[0]);
+    }
   }
 };
 

@@ -51,6 +51,7 @@ template <class Isa, class Strategy, std::size_t steps>
       stop = Stop::empty_line;
       break;
     }
+    // path: a line tried
     if (!Strategy::template put_line<Isa>(scan, first_column, begin, newline, to)) [[unlikely]] {
       stop = Stop::past_window;
       break;
