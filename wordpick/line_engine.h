@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,25 @@ constexpr std::string_view strategy_name(StrategyId id) {
   return strategy_names[static_cast<std::size_t>(id)];
 }
 
+// A batch: one call of Engine::pick_lines, which writes the complete lines that have arrived.
+// What the driver (pick.cpp) and the kernels (line_kernels.h and kernels/) rely on, in one place:
+// - Input: the bytes not yet consumed are [begin, end), and `begin` starts a line. The newline
+//   bitmap covers every block below `end`, and has one word to spare past it, which the walk may
+//   read. The `padding` bytes from `end` on are zeroed (mark_newlines does it), so that scans may
+//   read whole blocks past any byte they look at. No newline lies in [begin, searched).
+// - At its start a batch marks a newline in the bitmap at `end`, a mark with no byte behind it,
+//   so that the walk needs no other bound; it stands until more bytes arrive and mark_newlines
+//   marks that word again.
+// - Output: lines go straight into the buffer while the room check (room_ends) says that they
+//   fit. A copy may write up to `short_word` bytes past a word, and a strategy up to its
+//   `overrun` past its output, so the check leaves that much spare. A line the check cannot vouch
+//   for goes through the careful path, which flushes as it needs.
+// - A strategy's put_line that returns false has written nothing: the line is found again in full.
+// - At its end `begin` starts a line again. True: an empty line ended the run, and `begin` is
+//   just past it. False: every complete line is written, no newline lies in [begin, end), and
+//   `searched` is `end`. Between batches only the driver moves `begin` and `searched`: it moves
+//   an unfinished line to the front, and feeds a long line past them.
+// Debug builds check these where a batch starts and ends (batch_starts, batch_ends).
 struct Engine {
   engines::Id id;
   // Marks the newlines among the bytes [from, to) of the input that have just arrived.
@@ -74,6 +94,35 @@ extern const Engine avx512_engine;
 #endif
 #if defined(WORDTOOLS_NEON)
 extern const Engine neon_engine;
+#endif
+
+#if defined(WORDTOOLS_CHECK_BATCHES)
+inline bool starts_line(const Input& in, std::size_t at) { return at == 0 || in.bytes[at - 1] == '\n'; }
+
+inline bool no_newline(const Input& in, std::size_t from, std::size_t to) {
+  return from >= to || std::memchr(in.bytes.get() + from, '\n', to - from) == nullptr;
+}
+
+inline void batch_starts(const Input& in, const Output& out) {
+  assert(in.begin <= in.end && in.end <= in.capacity && out.used <= out.size);
+  assert(starts_line(in, in.begin));
+  assert(no_newline(in, in.begin, std::min(in.searched, in.end)));
+  assert(
+      std::all_of(in.bytes.get() + in.end, in.bytes.get() + in.end + padding, [](char c) { return c == 0; }));
+}
+
+inline void batch_ends(const Input& in, const Output& out, bool ended) {
+  assert(in.begin <= in.end && out.used <= out.size);
+  assert(starts_line(in, in.begin));
+  if (ended) {
+    assert(in.begin > 0 && starts_line(in, in.begin - 1));
+  } else {
+    assert(in.searched == in.end && no_newline(in, in.begin, in.end));
+  }
+}
+#else
+inline void batch_starts(const Input&, const Output&) {}
+inline void batch_ends(const Input&, const Output&, bool) {}
 #endif
 
 // Every engine this build has, fastest first, and the fastest this processor runs.

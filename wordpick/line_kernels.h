@@ -58,9 +58,9 @@ StrategyId batch_strategy(const Input& in, const LineScan& scan) {
 }
 
 // Writes the complete lines that have arrived, walking the newline bitmap. True when an empty
-// line ended the run; `begin` is then just past it.
+// line ended the run; `begin` is then just past it. (line_engine.h states what a batch keeps to.)
 template <class Isa>
-bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& out) {
+bool pick_lines_of_batch(Input& in, const LineScan& scan, std::size_t repeats, Output& out) {
   const std::size_t from = std::max(in.begin, in.searched);
   if (from >= in.end) return false;
   // The bitmap word at `end` covers the zeroed bytes past it too; a newline is marked there
@@ -108,6 +108,14 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& ou
     walk.begin = newline + 1;
     walk.pending &= walk.pending - 1;
   }
+}
+
+template <class Isa>
+bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& out) {
+  batch_starts(in, out);
+  const bool ended = pick_lines_of_batch<Isa>(in, scan, repeats, out);
+  batch_ends(in, out, ended);
+  return ended;
 }
 
 // The engine these kernels make for `Isa`.
