@@ -43,12 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t size_bits = data[0] >> 3;
   const std::size_t output = size_bits >= 16 ? 1 + size_bits % 16 : 150 + 60 * (size_bits % 8);
   const wordpick::BufferSizes sizes{64 * (1 + size_bits % 4), output};
-  const std::size_t column_count = std::min<std::size_t>(data[0] % 8, size - 1);
+  // Up to six columns, or where it says seven, a count in the next byte, up to 38: the
+  // strategies for many columns need more than a few.
+  std::size_t used = 1;
+  std::size_t column_count = data[0] % 8;
+  if (column_count == 7 && size > used) column_count = 7 + data[used++] % 32;
+  column_count = std::min(column_count, size - used);
   std::vector<std::size_t> columns;
   for (std::size_t i = 0; i < column_count; ++i) {
-    columns.push_back(data[1 + i] == 255 ? wordpick::no_column : data[1 + i] % 40);
+    columns.push_back(data[used + i] == 255 ? wordpick::no_column : data[used + i] % 40);
   }
-  const std::string input(reinterpret_cast<const char*>(data + 1 + column_count), size - 1 - column_count);
+  used += column_count;
+  const std::string input(reinterpret_cast<const char*>(data + used), size - used);
 
   std::size_t consumed = 0;
   const std::string expected = pick_model(input, columns, &consumed);

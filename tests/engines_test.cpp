@@ -100,6 +100,8 @@ Compaction compaction_of(engines::Id id) {
 TEST(LineStrategy, EachIsChosenWhereItPays) {
   using enum wordpick::StrategyId;
   constexpr std::size_t short_line = 12, up_to_a_block = 40, one_to_two_blocks = 90, long_line = 200;
+  std::vector<std::size_t> twenty(20);
+  for (std::size_t column = 0; column < twenty.size(); ++column) twenty[column] = column;
   struct Case {
     std::size_t length;
     std::vector<std::size_t> columns;
@@ -120,7 +122,16 @@ TEST(LineStrategy, EachIsChosenWhereItPays) {
       {up_to_a_block, {1}, compacted, column_in_window, column_in_window},
       {up_to_a_block, {0, 2}, compacted, first_window, first_window},
       {one_to_two_blocks, {1}, column_in_window, column_in_window, column_in_window},
-      {one_to_two_blocks, {1, 4, 8}, compacted, in_order, in_order},
+      {one_to_two_blocks, {1, 4, 8}, numbered, in_order, in_order},
+      {one_to_two_blocks, {0, 2}, compacted, first_window, first_window},
+      {one_to_two_blocks, {0, 4}, numbered, in_order, in_order},
+      {one_to_two_blocks, {1, 10}, in_order, in_order, in_order},
+      {one_to_two_blocks, {1, 4, 11}, numbered, in_order, in_order},
+      {one_to_two_blocks, twenty, numbered, numbered, in_order},
+      {up_to_a_block, {1, 4, 8}, numbered, in_order, in_order},
+      {up_to_a_block, {1, 10}, numbered, in_order, in_order},
+      {up_to_a_block, {0, 1, 2, 3, 4, 5, 6, 7}, numbered, numbered, in_order},
+      {short_line, twenty, in_order, in_order, in_order},
       {one_to_two_blocks, {2, 0}, first_window, first_window, first_window},
       {long_line, {0, 2}, first_window, first_window, first_window},
       {long_line, {0, 14, 29}, in_order, in_order, in_order},

@@ -283,3 +283,43 @@ TEST(LongLine, CountsWordsPastThirtyTwoBits) {
     close(fd);
   }
 }
+
+// Where lines are half a block to two blocks long and several columns far into them are wanted,
+// engines that compress bytes number every word start of a block within its line at once: kept
+// words at every place in a block and across its edge, lines of many blocks among them, lines
+// with more words than the numbering counts (a column past it must never be written by
+// mistake), an empty line in mid-block, and buffers so small that the count of a line goes on
+// from batch to batch.
+TEST(PickColumns, NumberedColumnsAtEveryPlaceInABlock) {
+  std::string many_words;
+  for (int word = 0; word < 200; ++word)
+    many_words += std::string(1 + word % 3, static_cast<char>('a' + word % 26)) + ' ';
+  std::string tail;
+  // Mostly lines of half a block to a block, so that numbering is chosen; one in twenty has 200 words.
+  for (int line = 0; line < 80; ++line) {
+    tail += line % 20 == 7  ? many_words + "\n"
+            : line % 4 == 0 ? "1 2 3 4 5 6 7 8 9 10 11 12\n"
+            : line % 4 == 1 ? "aa\tbb cc\r dd ee ff gg hh ii jj kk ll mm nn oo\r\n"
+            : line % 4 == 2 ? "x y\n"
+                            : "p q r s t u v w x y z a b c d e f g h i j k l m n o\n";
+  }
+  tail += std::string(130, 'w') + " v u t s r q\n\nafter the empty line\n";
+  const std::vector<std::vector<std::size_t>> lists = {
+      {1, 4, 8},
+      {0, 4},
+      {1, 10},
+      {2, 5, 11, 40, 62, 63},
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
+      {4, 63, 64, 65, 199},
+      {no_column, 3, 9}};
+  for (std::size_t shift = 0; shift < 64 + 2; ++shift) {
+    const std::string input = std::string(shift, 'p') + " q r s t u\n" + tail;
+    for (const auto& columns : lists) {
+      for (const wordpick::BufferSizes sizes :
+           {wordpick::BufferSizes{}, wordpick::BufferSizes{256, 150}, wordpick::BufferSizes{128, 7}}) {
+        ASSERT_TRUE(every_engine_matches_the_model(input, columns, sizes))
+            << "shift " << shift << ", " << columns.size() << " columns, " << sizes.input << "-byte input";
+      }
+    }
+  }
+}

@@ -40,6 +40,9 @@ void mark_newlines(Input& in, std::size_t from, std::size_t to) {
 // short lines a block at a time by compaction;
 #include "kernels/compaction.h"
 
+// and with every word start numbered at once;
+#include "kernels/numbering.h"
+
 // the strategies, and the one place the choice among them is made;
 #include "kernels/strategies.h"
 

@@ -36,6 +36,10 @@ inline constexpr std::size_t window_columns = 4;
 // column up to the last wanted costs a round of additions per block, however many lines it holds.
 inline constexpr std::size_t compaction_columns = 9;
 
+// Numbering every word start of a block within its line (kernels/numbering.h) takes columns up to
+// this many: a bit of one 64-bit mask for each.
+inline constexpr std::size_t numbering_columns = 64;
+
 struct LineScan {
   const char* bytes;
   const std::size_t* wanted;    // ends with no_column, which no line reaches
@@ -53,6 +57,7 @@ struct LineScan {
   std::size_t last_column;        // the last wanted column, or window_columns when none is
   std::size_t compaction_passes;  // one more than the last wanted column, or 0
   std::uint64_t compaction_kept;  // bit c is set where column c, below compaction_columns, is wanted
+  std::uint64_t numbered_kept;    // and below numbering_columns
 };
 
 // The storage behind a LineScan.

@@ -10,6 +10,11 @@ struct Deposit {
     return static_cast<std::size_t>(std::countr_zero(_pdep_u64(std::uint64_t{1} << rank, x)));
   }
 
+  // The bits of `x` that `mask` marks, packed low, and the low bits of `x` spread to where `mask`
+  // marks: what numbering the word starts of a block needs (kernels/numbering.h).
+  static std::uint64_t extract(std::uint64_t x, std::uint64_t mask) { return _pext_u64(x, mask); }
+  static std::uint64_t deposit(std::uint64_t x, std::uint64_t mask) { return _pdep_u64(x, mask); }
+
   // Which of a block's 128 slots are kept, slot 2i a space and slot 2i+1 byte i: the slots of
   // bytes 0 to 31 in the first mask, those of bytes 32 to 63 in the second.
   struct Slots {

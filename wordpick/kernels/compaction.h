@@ -34,30 +34,53 @@ constexpr bool compresses_by_vector = [] {
   }
 }();
 
-// The lines of [walk.begin, limit), `passes` being one more than the highest wanted column.
-// Per block:
-// - each round of first_start_or_newline marks every line's next word start (or its newline
-//   where it has no more), as pick_column_by_blocks does; the rounds of wanted columns make K;
+// The word starts of a block that begin kept words, by rounds: each round of
+// first_start_or_newline marks every line's next word start (or its newline where it has no
+// more), as pick_column_by_blocks does, and the rounds of wanted columns make the kept starts.
+// `passes` is one more than the highest wanted column; each round carries its state for the line
+// that goes on into the next block.
+template <std::size_t passes>
+struct KeptByRounds {
+  std::uint64_t rounds[passes + 1] = {};  // one to spare, as no array may be empty
+
+  static std::uint64_t wanted(const LineScan& scan) { return scan.compaction_kept; }
+
+  std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
+                           std::uint64_t line_begins) {
+    std::uint64_t left = starts;
+    std::uint64_t kept = 0;
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+      const std::uint64_t marks = bits::first_start_or_newline(left, line_ends, line_begins, rounds[pass]);
+      left &= ~marks;
+      kept |= marks & (0 - ((wanted >> pass) & 1));
+    }
+    return kept & starts;
+  }
+};
+
+// The lines of [walk.begin, limit), with `Kept` choosing the kept starts of each block. Per block:
+// - Kept marks the word starts of the wanted columns, K;
 // - adding K to the word bytes carries from each kept start through its word to the byte after
 //   it, which gives the kept bytes and where each kept word ends at once;
 // - an empty line, a newline where a line begins, cuts the block and ends the run.
 // Carried from block to block: whether the last byte was a word byte, whether a line begins at
-// the next one, each round's carry for the line that goes on, and whether a kept word goes on.
-template <class Isa, std::size_t passes>
+// the next one, Kept's state for the line that goes on, and whether a kept word goes on. A batch
+// begins at the start of a line, so nothing is carried from the batch before.
+template <class Isa, class Kept>
 [[gnu::noinline]] Stop pick_lines_compacted(const LineScan& scan, const std::uint64_t* newlines,
                                             std::size_t limit, Walk& walk, char*& out) {
   const std::size_t begin = walk.begin;
   const LineBlocks blocks = line_blocks(scan.bytes, newlines, begin, limit);
   if (blocks.end == begin) return block_loop_stop(scan.bytes, newlines, nullptr, 0, begin, walk);
-  const std::uint64_t wanted = scan.compaction_kept;
+  const std::uint64_t wanted = Kept::wanted(scan);
   char* to = out;
   const char* here = blocks.first;
   const char* const last = blocks.last;
   const std::uint64_t* line_ends_at = newlines + begin / block;
   std::uint64_t line_begins = std::uint64_t{1} << (begin % block);
-  std::uint64_t rounds[passes + 1] = {};  // one to spare, as no array may be empty
-  std::uint64_t word_carry = 0;           // the byte before a line is a newline
-  std::uint64_t open = 0;                 // a kept word goes on into this block
+  Kept kept_starts;
+  std::uint64_t word_carry = 0;  // the byte before a line is a newline
+  std::uint64_t open = 0;        // a kept word goes on into this block
   std::uint64_t empty = 0;
   std::uint64_t keep = blocks.first_keep;
   for (;;) {
@@ -67,14 +90,7 @@ template <class Isa, std::size_t passes>
     line_begins |= line_ends << 1;
     const std::uint64_t starts = bits::word_starts(word, word_carry);
     word_carry = word >> (block - 1);
-    std::uint64_t left = starts;
-    std::uint64_t kept = 0;
-    for (std::size_t pass = 0; pass < passes; ++pass) {
-      const std::uint64_t marks = bits::first_start_or_newline(left, line_ends, line_begins, rounds[pass]);
-      left &= ~marks;
-      kept |= marks & (0 - ((wanted >> pass) & 1));
-    }
-    kept &= starts;
+    std::uint64_t kept = kept_starts(wanted, starts, line_ends, line_begins);
     empty = line_ends & line_begins;
     if (empty != 0) [[unlikely]] {
       const std::uint64_t before = bits::below(static_cast<std::size_t>(std::countr_zero(empty)));
@@ -123,7 +139,7 @@ inline bool compaction_pays_by_table(const LineScan& scan, LineLength length) {
 // The loop for `passes` rounds, up to the most any column list that compaction takes needs.
 template <class Isa, std::size_t... passes>
 constexpr auto compacted_loops(std::index_sequence<passes...>) {
-  return std::array{pick_lines_compacted<Isa, passes>...};
+  return std::array{pick_lines_compacted<Isa, KeptByRounds<passes>>...};
 }
 
 template <class Isa>

@@ -35,6 +35,29 @@ struct Compacted {
   }
 };
 
+// Lines a block at a time by compaction, every start numbered within its line at once, on engines
+// that compress bytes and run pdep in one step (numbering.h).
+struct Numbered {
+  static constexpr StrategyId id = StrategyId::numbered;
+  static constexpr std::size_t overrun = block;  // whole vectors are stored
+  template <class Isa>
+  static bool applies(const LineScan& scan, LineLength length) {
+    if constexpr (numbers<Isa>) {
+      return numbering_pays<Isa>(scan, length);
+    } else {
+      return false;
+    }
+  }
+  template <class Isa>
+  static LinesBefore lines_before(const LineScan&) {
+    if constexpr (numbers<Isa>) {
+      return lines_numbered<Isa>();
+    } else {
+      return nullptr;  // never chosen
+    }
+  }
+};
+
 // One of the first four columns, written once, on short lines: a block at a time. Never on engines
 // that compress a vector at once, where compaction takes every such batch.
 struct ColumnByBlocks {
@@ -216,6 +239,6 @@ LinesLoop choose_among(const LineScan& scan, LineLength length) {
 
 template <class Isa>
 LinesLoop choose_lines_loop(const LineScan& scan, LineLength length) {
-  return choose_among<Isa, Compacted, ColumnByBlocks, ColumnInWindow, FirstWindow, InOrder, WholeLine,
-                      ReverseOrder, ManyColumns>(scan, length);
+  return choose_among<Isa, Numbered, Compacted, ColumnByBlocks, ColumnInWindow, FirstWindow, InOrder,
+                      WholeLine, ReverseOrder, ManyColumns>(scan, length);
 }

@@ -1,0 +1,94 @@
+// Short and middling lines a block at a time by compaction, with every word start of the block
+// numbered within its line at once, for engines that compress bytes and run pdep in one step.
+// Included by line_kernels.h inside an engine's namespace and target region, after the pieces
+// before it there; it includes nothing itself.
+//
+// Rounds of first_start_or_newline (compaction.h) cost one per column up to the last wanted, so
+// they stop paying past the ninth. Numbering costs one step per line of the block instead,
+// however many columns are wanted: the starts and newlines of the block are packed into one list
+// (pext), in which each line's starts are a run between two newlines; the wanted-column mask,
+// shifted past the words the line had before, is cut to the run's length and laid over it; and
+// the kept bits go back to where their starts are (pdep).
+#pragma once
+
+template <class Isa>
+concept numbers = compresses<Isa> && requires(std::uint64_t x) {
+  { Isa::extract(x, x) } -> std::same_as<std::uint64_t>;
+  { Isa::deposit(x, x) } -> std::same_as<std::uint64_t>;
+};
+
+// The kept starts of a block by numbering them within their lines; for pick_lines_compacted.
+template <class Isa>
+struct KeptByNumber {
+  // How many words the line that goes on into the block had before it, up to numbering_columns:
+  // past that no column is wanted.
+  std::size_t words = 0;
+
+  static std::uint64_t wanted(const LineScan& scan) { return scan.numbered_kept; }
+
+  std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
+                           std::uint64_t) {
+    const std::uint64_t events = starts | line_ends;
+    std::uint64_t ends = Isa::extract(line_ends, events);  // the newlines, in the list's order
+    const auto count = static_cast<std::size_t>(std::popcount(events));
+    std::uint64_t kept = 0;
+    std::size_t from = 0;  // where the starts of the line go on in the list
+    std::size_t before = words;
+    for (;;) {
+      const std::size_t to = ends == 0 ? count : static_cast<std::size_t>(std::countr_zero(ends));
+      // A block has at most 32 starts, so a run is shorter than 64; an empty run at the list's end
+      // may begin at 64, where the shift is taken modulo 64 and moves nothing.
+      const std::size_t run = to - from;
+      const std::uint64_t columns = before < numbering_columns ? wanted >> before : 0;
+      kept |= (columns & bits::below(run)) << (from % block);
+      if (ends == 0) {
+        words = std::min(before + run, numbering_columns);
+        break;
+      }
+      before = 0;
+      from = to + 1;
+      ends &= ends - 1;
+    }
+    return Isa::deposit(kept, events);
+  }
+};
+
+// Whether numbering takes the columns of `scan`: each named at most once, in the line's order,
+// and none past the last it has bits for.
+inline bool numbering_takes(const LineScan& scan) {
+  return scan.in_line_order && scan.compaction_passes <= numbering_columns;
+}
+
+// Whether numbering pays for a batch of lines of `length`, where a vector of bytes is compressed
+// in one instruction. Its cost is by the block, and by the line within it, whatever the columns;
+// rounds cost by the column up to the last wanted one, and the line-at-a-time loops by the wanted
+// word. So it pays on lines of half a block to two blocks with two or more columns, where the
+// last is the fifth or further on, and where rounds (up to the ninth) or the per-line loops (three
+// columns or more) would take them. Shorter lines have too many lines to a block, longer ones too
+// many blocks to a line.
+inline bool numbering_pays_by_vector(const LineScan& scan, LineLength length) {
+  const auto columns = std::popcount(scan.numbered_kept);
+  const std::size_t passes = scan.compaction_passes;
+  if (!numbering_takes(scan) || columns < 2 || passes < 5) return false;
+  return length == LineLength::up_to_a_block ||
+         (length == LineLength::one_to_two_blocks && (passes <= compaction_columns || columns >= 3));
+}
+
+// The same where slots are compressed eight at a time through a table: the block costs more, and
+// it pays only for many columns.
+inline bool numbering_pays_by_table(const LineScan& scan, LineLength length) {
+  const auto columns = std::popcount(scan.numbered_kept);
+  return numbering_takes(scan) && ((length == LineLength::up_to_a_block && columns >= 8) ||
+                                   (length == LineLength::one_to_two_blocks && columns >= 12));
+}
+
+template <class Isa>
+bool numbering_pays(const LineScan& scan, LineLength length) {
+  return compresses_by_vector<Isa> ? numbering_pays_by_vector(scan, length)
+                                   : numbering_pays_by_table(scan, length);
+}
+
+template <class Isa>
+LinesBefore lines_numbered() {
+  return pick_lines_compacted<Isa, KeptByNumber<Isa>>;
+}
