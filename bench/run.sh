@@ -4,17 +4,20 @@
 # in rounds that alternate which goes first, so that a slow spell of a shared machine falls on
 # both; single commands run pinned to one processor (BENCH_CPU, default 0), pipelines on all.
 #
-#   bench/run.sh           the full run: 2,000,000 lines (about 150 MB) per shape, 256 MiB lines;
-#                          draws bench/chart.svg from the same run
+#   bench/run.sh           the full run: 2,000,000 lines (about 150 MB) per shape, 256 MiB lines,
+#                          1,000,000 lines per real format, and every engine this processor runs
+#                          against the read; draws bench/chart.svg from the same run
 #   bench/run.sh --quick   a smoke run on small inputs, for CI; its tables and chart stay in
 #                          bench/results
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 lines=2000000 narrow=6000000 long_line=$((256 << 20)) table=300 runs=20 rounds=10 startup_runs=300
+formats=1000000 engine_runs=10 engines_by_name="avx512 avx2_deposit avx2_bmi avx2 sse2"
 chart=bench/chart.svg results=doc/benchmark-results.md
 if [[ ${1:-} == --quick ]]; then
   lines=20000 narrow=60000 long_line=$((2 << 20)) table=3 runs=2 rounds=2 startup_runs=10
+  formats=10000 engine_runs=2 engines_by_name=""
   chart=bench/results/chart.svg results=bench/results/latest.md
 fi
 pin="taskset -c ${BENCH_CPU:-0}"
@@ -41,6 +44,16 @@ build build-bench-plain -DWORDTOOLS_ENGINE=plain
 build build-bench-unhardened -DWORDTOOLS_HARDEN=OFF
 wordpick=$PWD/build-bench/wordpick
 wordtally=$PWD/build-bench/wordtally
+# Each engine this processor runs, held to it as processors without the faster ones would run it:
+# a build held to one it cannot run says so at start, and is left out. (The smoke run takes the
+# fastest and the portable engine only.)
+engine_builds=()
+for engine in $engines_by_name; do
+  build "build-bench-$engine" -DWORDTOOLS_ENGINE="$engine"
+  echo a | "build-bench-$engine/wordpick" 1 >/dev/null 2>&1 && engine_builds+=("$engine:$PWD/build-bench-$engine")
+done
+((${#engine_builds[@]})) || engine_builds=("fastest:$PWD/build-bench")
+engine_builds+=("portable:$PWD/build-bench-portable")
 
 data=bench/data
 mkdir -p "$data" bench/results
@@ -63,10 +76,16 @@ aligned=$(generate aligned $((lines / 2)))
 crlf=$(generate crlf "$lines")
 long=$(generate line "$long_line")
 word=$(generate word "$long_line")
+real() {  # format: prints the file's name
+  local file=$data/format-$1-$formats.txt
+  [[ -s $file ]] || build-bench/bench/gen_formats "$1" "$formats" >"$file"
+  echo "$file"
+}
+access=$(real access) ps=$(real ps) ls_l=$(real ls) syslog=$(real syslog) numeric=$(real numeric) du=$(real du)
 one=$data/one-line.txt
 echo "alpha beta gamma delta" >"$one"
 cat "$x1" "$x4" "$narrow_lines" "$pairs" "$few" "$tabbed" "$keyed" "$wide_table" "$wide" "$aligned" "$crlf" "$long" \
-  "$word" >/dev/null  # warm the page cache
+  "$word" "$access" "$ps" "$ls_l" "$syslog" "$numeric" "$du" >/dev/null  # warm the page cache
 
 median() {  # a file of times, one a line
   sort -g "$1" | awk '{ t[NR] = $1 } END { print NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
@@ -135,6 +154,7 @@ tool_of() {  # the peer a command runs, as the chart names it
     busybox*) echo "busybox awk" ;;
     cut*) echo cut ;;
     wc\ -l*) echo "wc -l" ;;
+    cat*) echo "cat" ;;
     *) echo other ;;
   esac
 }
@@ -198,6 +218,45 @@ from_file "portable engine" ">=3" "$PWD/build-bench-portable/wordpick 3 1" "$PWD
 from_file "portable engine" ">=3" "$PWD/build-bench-portable/wordtally" "$PWD/build-bench-plain/wordtally" "$long"
 from_file "hardening" "<=1.05" "$wordpick 3 1" "$PWD/build-bench-unhardened/wordpick 3 1" "$x1"
 
+# Real formats, with the columns people ask of them: against the read itself (cat into /dev/null),
+# counting the lines, and mawk.
+format_rows=("access log:$access:1" "access log:$access:7" "access log:$access:9" "access log:$access:1 7 9"
+  "ps aux:$ps:2 11" "ps aux:$ps:1 11" "ls -l:$ls_l:5 9" "ls -l:$ls_l:9" "syslog:$syslog:5" "syslog:$syslog:1 2 3 5"
+  "numeric table:$numeric:10" "numeric table:$numeric:3 7" "du:$du:2" "du:$du:1")
+for row in "${format_rows[@]}"; do
+  IFS=: read -r name file columns <<<"$row"
+  fields=$(awk -v c="$columns" 'BEGIN { n = split(c, f, " "); for (i = 1; i <= n; i++) printf "%s$%s", (i > 1 ? ", " : ""), f[i] }')
+  group="$name\nwordpick $columns" from_file "$name" "<=2.0" "$wordpick $columns" "cat" "$file"
+  group="$name\nwordpick $columns" from_file "$name" "<=2.0" "$wordpick $columns" "wc -l" "$file"
+  group="$name\nwordpick $columns" from_file "$name" ">=10" "$wordpick $columns" "mawk '{print $fields}'" "$file"
+done
+
+# Every engine against the read, on the key shapes and the real formats: the time of
+# `wordpick COLUMNS < file > /dev/null` over that of `cat < file > /dev/null`, pinned, medians.
+engine_rows=("short lines:$x1:3 1" "short lines:$x1:2 5 9" "short lines:$x1:$(seq -s' ' 1 20)" "narrow lines:$narrow_lines:2"
+  "30 numeric columns:$wide:1 15 30" "aligned, like ps aux:$aligned:2 11" "${format_rows[@]}")
+{
+  echo
+  echo "Every engine this processor runs, held to it by \`WORDTOOLS_ENGINE\`: time over that of \`cat < file > /dev/null\`,"
+  echo "the read (median of $engine_runs runs each, pinned)."
+  echo
+  printf "| input | columns |"
+  for each in "${engine_builds[@]}"; do printf " %s |" "${each%%:*}"; done
+  printf "\n|---|---|"
+  for each in "${engine_builds[@]}"; do printf -- "---:|"; done
+  printf "\n"
+} >>"$results"
+for row in "${engine_rows[@]}"; do
+  IFS=: read -r name file columns <<<"$row"
+  line="| $name | \`$columns\` |"
+  for each in "${engine_builds[@]}"; do
+    times "${each#*:}/wordpick $columns < $file > /dev/null" "cat < $file > /dev/null" \
+      $(((engine_runs + rounds - 1) / rounds)) pinned
+    line+=$(awk -v o="$(median "$ours_times")" -v t="$(median "$theirs_times")" 'BEGIN { printf " %.2f |", o / t }')
+  done
+  echo "$line" >>"$results"
+done
+
 # Scaling: the same command on four times the input.
 times "$wordpick 3 1 < $x1 > /dev/null" "$wordpick 3 1 < $x4 > /dev/null" $(((runs + rounds - 1) / rounds)) pinned
 w1=$(median "$ours_times") w4=$(median "$theirs_times")
@@ -247,7 +306,7 @@ when="$(date -u +%Y-%m-%d), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2-
 when+=" commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
 chart_data=$(mktemp)
 awk -F'\t' '
-  BEGIN { n = split("wordpick|mawk|gawk|busybox awk|cut|wc -l", tools, "|") }
+  BEGIN { n = split("wordpick|mawk|gawk|busybox awk|cut|wc -l|cat", tools, "|") }
   !($1 in seen) { seen[$1] = 1; order[++groups] = $1 }
   !(($1, $2) in value) { value[$1, $2] = $3 }
   END {
@@ -259,7 +318,7 @@ awk -F'\t' '
     }
   }' "$points" >"$chart_data"
 gnuplot <<GNUPLOT
-set terminal svg size 1500,650 dynamic font "sans,11" background "white"
+set terminal svg size 2100,650 dynamic font "sans,11" background "white"
 set output "$chart"
 set title "Throughput by input shape, MB/s (higher is better; log scale)\n{/*0.8 $when}"
 set datafile separator "\t"
@@ -274,8 +333,8 @@ set grid ytics
 set key top right horizontal
 set xtics nomirror font ",9"
 set bmargin 6
-set xlabel "each group: the input shape and the wordpick command; the peers run the same selection\n(mawk, gawk and busybox awk with print, cut with -d' ' -f), and wc -l counts the lines: the floor" font ",9"
-plot for [t=2:7] "$chart_data" using t:xtic(1) title columnhead
+set xlabel "each group: the input shape and the wordpick command; the peers run the same selection\n(mawk, gawk and busybox awk with print, cut with -d' ' -f), wc -l counts the lines, and cat < file > /dev/null only reads: the floors" font ",9"
+plot for [t=2:8] "$chart_data" using t:xtic(1) title columnhead
 GNUPLOT
 rm -f "$chart_data"
 echo "chart: $chart"
