@@ -292,10 +292,10 @@ TEST(LongLine, CountsWordsPastThirtyTwoBits) {
 // from batch to batch.
 TEST(PickColumns, NumberedColumnsAtEveryPlaceInABlock) {
   std::string many_words;
-  for (int word = 0; word < 200; ++word)
+  for (int word = 0; word < 300; ++word)
     many_words += std::string(1 + word % 3, static_cast<char>('a' + word % 26)) + ' ';
   std::string tail;
-  // Mostly lines of half a block to a block, so that numbering is chosen; one in twenty has 200 words.
+  // Mostly lines of half a block to a block, so that numbering is chosen; one in twenty has 300 words.
   for (int line = 0; line < 80; ++line) {
     tail += line % 20 == 7  ? many_words + "\n"
             : line % 4 == 0 ? "1 2 3 4 5 6 7 8 9 10 11 12\n"
@@ -310,7 +310,7 @@ TEST(PickColumns, NumberedColumnsAtEveryPlaceInABlock) {
       {1, 10},
       {2, 5, 11, 40, 62, 63},
       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
-      {4, 63, 64, 65, 199},
+      {4, 63, 64, 65, 299},
       {no_column, 3, 9}};
   for (std::size_t shift = 0; shift < 64 + 2; ++shift) {
     const std::string input = std::string(shift, 'p') + " q r s t u\n" + tail;
