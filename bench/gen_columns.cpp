@@ -20,19 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "splitmix.h"
+
 namespace {
-
-// splitmix64: tiny, and unlike the standard distributions it gives the same numbers everywhere.
-std::uint64_t next(std::uint64_t& state) {
-  std::uint64_t z = (state += 0x9e3779b97f4a7c15);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-  return z ^ (z >> 31);
-}
-
-std::uint64_t between(std::uint64_t& state, std::uint64_t low, std::uint64_t high) {
-  return low + next(state) % (high - low + 1);
-}
 
 std::vector<std::string> vocabulary(std::uint64_t& state) {
   static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";

@@ -12,19 +12,9 @@
 #include <cstring>
 #include <string>
 
+#include "splitmix.h"
+
 namespace {
-
-// splitmix64, as gen_columns uses: the same numbers everywhere.
-std::uint64_t next(std::uint64_t& state) {
-  std::uint64_t z = (state += 0x9e3779b97f4a7c15);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-  return z ^ (z >> 31);
-}
-
-std::uint64_t between(std::uint64_t& state, std::uint64_t low, std::uint64_t high) {
-  return low + next(state) % (high - low + 1);
-}
 
 template <std::size_t n>
 const char* pick(std::uint64_t& state, const char* const (&from)[n]) {

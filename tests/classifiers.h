@@ -3,12 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string_view>
 #include <vector>
 
 #include "engines.h"
+#include "only_engine.h"
 #include "word_rule.h"
 #include "word_rule_neon.h"
 #include "word_rule_x86.h"
@@ -40,12 +38,5 @@ inline std::vector<Classifier> classifiers() {
 #if defined(WORDTOOLS_NEON)
   all.push_back({"neon", word_rule::Neon::newline_mask, word_rule::Neon::word_mask});
 #endif
-  // As with the engines, WORDTOOLS_TEST_ENGINE keeps only the classifier of that name.
-  const char* only = std::getenv("WORDTOOLS_TEST_ENGINE");
-  if (only == nullptr || *only == '\0') return all;
-  for (const Classifier& classifier : all) {
-    if (std::string_view(classifier.name) == only) return {classifier};
-  }
-  std::fprintf(stderr, "WORDTOOLS_TEST_ENGINE=%s: no classifier of that name runs here\n", only);
-  std::exit(2);
+  return only_the_engine_under_test(all, [](const Classifier& each) { return each.name; });
 }
