@@ -20,20 +20,20 @@ namespace engines {
 enum class Id { avx512, avx2_deposit, avx2_bmi, avx2, sse2, neon, portable, plain };
 
 struct Description {
-  Id id;
   // The engine's name, and the namespace its code is in within each program (wordpick::avx2).
   std::string_view name;
   // The instruction sets its code is compiled for, beyond what every processor of its architecture
   // has; empty where there are none.
   std::string_view target;
+  // The classifier struct in word_rule compiled for `target`, which no other engine's code may hold.
+  std::string_view classifier;
+  Id id;
   // It finds a word start with pdep, and so needs a processor that runs pdep in one step.
   bool deposits;
   // This build carries it: it is of this build's architecture.
   bool built;
   // wordtally has it too; wordpick has every engine.
   bool counts;
-  // The classifier struct in word_rule compiled for `target`, which no other engine's code may hold.
-  std::string_view classifier;
 };
 
 #if defined(WORDTOOLS_X86)
@@ -61,25 +61,27 @@ inline constexpr bool neon = false;
 // run it in one step; `avx512` does so too, and writes the lines of a block at once by compressing
 // its bytes.
 inline constexpr Description table[] = {
-    {Id::avx512, "avx512", WORDTOOLS_AVX512_TARGET, true, avx512, false, "Avx512"},
-    {Id::avx2_deposit, "avx2_deposit", WORDTOOLS_AVX2_BMI_TARGET, true, deposit, false, ""},
-    {Id::avx2_bmi, "avx2_bmi", WORDTOOLS_AVX2_BMI_TARGET, false, x86, false, ""},
-    {Id::avx2, "avx2", WORDTOOLS_AVX2_TARGET, false, x86, true, "Avx2"},
-    {Id::sse2, "sse2", WORDTOOLS_SSE2_TARGET, false, x86, true, "Sse2"},
-    {Id::neon, "neon", "", false, neon, true, "Neon"},
-    {Id::portable, "portable", "", false, true, true, "Portable"},
-    {Id::plain, "plain", "", false, true, true, "Plain"},
+    {"avx512", WORDTOOLS_AVX512_TARGET, "Avx512", Id::avx512, true, avx512, false},
+    {"avx2_deposit", WORDTOOLS_AVX2_BMI_TARGET, "", Id::avx2_deposit, true, deposit, false},
+    {"avx2_bmi", WORDTOOLS_AVX2_BMI_TARGET, "", Id::avx2_bmi, false, x86, false},
+    {"avx2", WORDTOOLS_AVX2_TARGET, "Avx2", Id::avx2, false, x86, true},
+    {"sse2", WORDTOOLS_SSE2_TARGET, "Sse2", Id::sse2, false, x86, true},
+    {"neon", "", "Neon", Id::neon, false, neon, true},
+    {"portable", "", "Portable", Id::portable, false, true, true},
+    {"plain", "", "Plain", Id::plain, false, true, true},
 };
+
+inline constexpr std::size_t engine_count = sizeof table / sizeof table[0];
 
 // A row for each Id, in its order, with a name of its own: one left out or moved fails the build.
 consteval bool rows_match_ids() {
-  for (std::size_t row = 0; row < std::size(table); ++row) {
+  for (std::size_t row = 0; row < engine_count; ++row) {
     if (table[row].id != static_cast<Id>(row)) return false;
     for (std::size_t other = 0; other < row; ++other) {
       if (table[other].name == table[row].name) return false;
     }
   }
-  return std::size(table) == static_cast<std::size_t>(Id::plain) + 1;
+  return engine_count == static_cast<std::size_t>(Id::plain) + 1;
 }
 static_assert(rows_match_ids(), "engines::table needs one row per Id, in the Id's order");
 
@@ -89,12 +91,12 @@ constexpr std::string_view name(Id id) { return describe(id).name; }
 
 // The instruction sets an engine needs, as cpu::features reports them. A name in a target string
 // that cpu::features does not detect fails the build.
-inline constexpr auto needed_features = [] {
-  std::array<unsigned, std::size(table)> needs{};
-  for (std::size_t row = 0; row < std::size(table); ++row)
-    needs[row] = cpu::features_named(table[row].target);
+consteval std::array<unsigned, engine_count> features_needed() {
+  std::array<unsigned, engine_count> needs{};
+  for (std::size_t row = 0; row < engine_count; ++row) needs[row] = cpu::features_named(table[row].target);
   return needs;
-}();
+}
+inline constexpr std::array<unsigned, engine_count> needed_features = features_needed();
 
 constexpr unsigned needs(Id id) { return needed_features[static_cast<std::size_t>(id)]; }
 

@@ -40,9 +40,8 @@ constexpr bool compresses_by_vector = [] {
 // `passes` is one more than the highest wanted column; each round carries its state for the line
 // that goes on into the next block.
 template <std::size_t passes>
-struct KeptByRounds {
-  std::uint64_t rounds[passes + 1] = {};  // one to spare, as no array may be empty
-
+class KeptByRounds {
+ public:
   static std::uint64_t wanted(const LineScan& scan) { return scan.compaction_kept; }
 
   std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
@@ -56,6 +55,9 @@ struct KeptByRounds {
     }
     return kept & starts;
   }
+
+ private:
+  std::uint64_t rounds[passes + 1] = {};  // one to spare, as no array may be empty
 };
 
 // The lines of [walk.begin, limit), with `Kept` choosing the kept starts of each block. Per block:
@@ -151,6 +153,9 @@ LinesBefore lines_compacted(std::size_t passes) {
 // Whether compaction pays for a batch of lines of `length` on an engine of `Isa`.
 template <class Isa>
 bool compaction_pays(const LineScan& scan, LineLength length) {
-  return compresses_by_vector<Isa> ? compaction_pays_by_vector(scan, length)
-                                   : compaction_pays_by_table(scan, length);
+  if constexpr (compresses_by_vector<Isa>) {
+    return compaction_pays_by_vector(scan, length);
+  } else {
+    return compaction_pays_by_table(scan, length);
+  }
 }

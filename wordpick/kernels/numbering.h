@@ -19,11 +19,8 @@ concept numbers = compresses<Isa> && requires(std::uint64_t x) {
 
 // The kept starts of a block by numbering them within their lines; for pick_lines_compacted.
 template <class Isa>
-struct KeptByNumber {
-  // How many words the line that goes on into the block had before it, up to numbering_columns:
-  // past that no column is wanted.
-  std::size_t words = 0;
-
+class KeptByNumber {
+ public:
   static std::uint64_t wanted(const LineScan& scan) { return scan.numbered_kept; }
 
   std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
@@ -51,6 +48,11 @@ struct KeptByNumber {
     }
     return Isa::deposit(kept, events);
   }
+
+ private:
+  // How many words the line that goes on into the block had before it, up to numbering_columns:
+  // past that no column is wanted.
+  std::size_t words = 0;
 };
 
 // Whether numbering takes the columns of `scan`: each named at most once, in the line's order,
@@ -84,8 +86,11 @@ inline bool numbering_pays_by_table(const LineScan& scan, LineLength length) {
 
 template <class Isa>
 bool numbering_pays(const LineScan& scan, LineLength length) {
-  return compresses_by_vector<Isa> ? numbering_pays_by_vector(scan, length)
-                                   : numbering_pays_by_table(scan, length);
+  if constexpr (compresses_by_vector<Isa>) {
+    return numbering_pays_by_vector(scan, length);
+  } else {
+    return numbering_pays_by_table(scan, length);
+  }
 }
 
 template <class Isa>
