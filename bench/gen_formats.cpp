@@ -53,8 +53,8 @@ std::string access(std::uint64_t& state) {
   static constexpr const char* statuses[] = {"200", "200", "200", "304", "404", "301", "500"};
   static constexpr const char* agents[] = {
       "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0",
-      "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0 "
-      "Safari/537.36",
+      ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0 "
+       "Safari/537.36"),
       "curl/8.5.0", "Googlebot/2.1 (+http://www.google.com/bot.html)"};
   std::string line = number(state, 1, 223) + '.' + number(state, 0, 255) + '.' + number(state, 0, 255) + '.' +
                      number(state, 1, 254) + " - - [" + two(between(state, 1, 28)) + '/' +

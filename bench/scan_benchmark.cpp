@@ -28,7 +28,7 @@ void scan(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(all);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 BENCHMARK(scan<word_rule::Plain::word_mask>)->Name("word_mask/plain");

@@ -292,7 +292,7 @@ TEST(LongLine, CountsWordsPastThirtyTwoBits) {
 // from batch to batch.
 TEST(PickColumns, NumberedColumnsAtEveryPlaceInABlock) {
   std::string many_words;
-  for (int word = 0; word < 300; ++word)
+  for (std::size_t word = 0; word < 300; ++word)
     many_words += std::string(1 + word % 3, static_cast<char>('a' + word % 26)) + ' ';
   std::string tail;
   // Mostly lines of half a block to a block, so that numbering is chosen; one in twenty has 300 words.
