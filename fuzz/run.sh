@@ -29,7 +29,8 @@ if [[ $status != 0 ]]; then
 fi
 grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' "$profiles/log"
 llvm-profdata merge -sparse "$profiles"/*.profraw -o "$profiles/merged.profdata"
-natives=$("$build/tests/print_engines" | sed -n '1s/.*tested here: \(.*\))/\1/p')
+natives=$(LLVM_PROFILE_FILE="$profiles/print_engines.profraw" "$build/tests/print_engines" |
+  sed -n '1s/.*tested here: \(.*\))/\1/p')
 python3 tests/check_paths_ran.py --source . --engines "${engine:-$natives}" \
   "$target=$profiles/merged.profdata:$build/fuzz/$target"
 rm -rf "$profiles"
