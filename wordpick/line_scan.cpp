@@ -46,10 +46,10 @@ LineScan line_scan(LineWords& words, const char* bytes, const Selection& selecti
   const std::size_t passes = selection.wanted.empty() ? 0 : selection.wanted.back() + 1;
   const bool few_columns = selection.slot.size() <= window_columns;
   const bool within_window = few_columns && passes <= window_columns;
-  std::uint64_t kept = 0, numbered = 0;
+  // Rounds read only the bits below their passes, and take no list past compaction_columns.
+  std::uint64_t kept = 0;
   for (std::size_t column : selection.wanted) {
-    if (column < compaction_columns) kept |= std::uint64_t{1} << column;
-    if (column < numbering_columns) numbered |= std::uint64_t{1} << column;
+    if (column < numbering_columns) kept |= std::uint64_t{1} << column;
   }
   return {bytes,
           words.wanted.data(),
@@ -65,8 +65,7 @@ LineScan line_scan(LineWords& words, const char* bytes, const Selection& selecti
           few_columns,
           selection.wanted.empty() ? window_columns : std::min(selection.wanted.back(), window_columns),
           passes,
-          kept,
-          numbered};
+          kept};
 }
 
 [[gnu::noinline]] void put_words_carefully(const LineScan& scan, std::size_t count, Output& out) {

@@ -56,8 +56,7 @@ struct LineScan {
   bool few_columns;               // at most window_columns of them
   std::size_t last_column;        // the last wanted column, or window_columns when none is
   std::size_t compaction_passes;  // one more than the last wanted column, or 0
-  std::uint64_t compaction_kept;  // bit c is set where column c, below compaction_columns, is wanted
-  std::uint64_t numbered_kept;    // and below numbering_columns
+  std::uint64_t compaction_kept;  // bit c is set where column c, below numbering_columns, is wanted
 };
 
 // The storage behind a LineScan.

@@ -42,8 +42,6 @@ constexpr bool compresses_by_vector = [] {
 template <std::size_t passes>
 class KeptByRounds {
  public:
-  static std::uint64_t wanted(const LineScan& scan) { return scan.compaction_kept; }
-
   std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
                            std::uint64_t line_begins) {
     std::uint64_t left = starts;
@@ -74,7 +72,7 @@ template <class Isa, class Kept>
   const std::size_t begin = walk.begin;
   const LineBlocks blocks = line_blocks(scan.bytes, newlines, begin, limit);
   if (blocks.end == begin) return block_loop_stop(scan.bytes, newlines, nullptr, 0, begin, walk);
-  const std::uint64_t wanted = Kept::wanted(scan);
+  const std::uint64_t wanted = scan.compaction_kept;
   char* to = out;
   const char* here = blocks.first;
   const char* const last = blocks.last;

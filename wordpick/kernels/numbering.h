@@ -21,8 +21,6 @@ concept numbers = compresses<Isa> && requires(std::uint64_t x) {
 template <class Isa>
 class KeptByNumber {
  public:
-  static std::uint64_t wanted(const LineScan& scan) { return scan.numbered_kept; }
-
   std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
                            std::uint64_t) {
     const std::uint64_t events = starts | line_ends;
@@ -69,7 +67,7 @@ inline bool numbering_takes(const LineScan& scan) {
 // columns or more) would take them. Shorter lines have too many lines to a block, longer ones too
 // many blocks to a line.
 inline bool numbering_pays_by_vector(const LineScan& scan, LineLength length) {
-  const auto columns = std::popcount(scan.numbered_kept);
+  const auto columns = std::popcount(scan.compaction_kept);
   const std::size_t passes = scan.compaction_passes;
   if (!numbering_takes(scan) || columns < 2 || passes < 5) return false;
   return length == LineLength::up_to_a_block ||
@@ -79,7 +77,7 @@ inline bool numbering_pays_by_vector(const LineScan& scan, LineLength length) {
 // The same where slots are compressed eight at a time through a table: the block costs more, and
 // it pays only for many columns.
 inline bool numbering_pays_by_table(const LineScan& scan, LineLength length) {
-  const auto columns = std::popcount(scan.numbered_kept);
+  const auto columns = std::popcount(scan.compaction_kept);
   return numbering_takes(scan) && ((length == LineLength::up_to_a_block && columns >= 8) ||
                                    (length == LineLength::one_to_two_blocks && columns >= 12));
 }
