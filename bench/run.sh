@@ -45,12 +45,20 @@ build build-bench-unhardened -DWORDTOOLS_HARDEN=OFF
 wordpick=$PWD/build-bench/wordpick
 wordtally=$PWD/build-bench/wordtally
 # Each engine this processor runs, held to it as processors without the faster ones would run it:
-# a build held to one it cannot run says so at start, and is left out. (The smoke run takes the
-# fastest and the portable engine only.)
+# a build held to one it cannot run says so at start, and is left out, by name. Any other failure
+# ends the run here, rather than leaving an engine silently out of its table. (The smoke run takes
+# the fastest and the portable engine only.)
 engine_builds=()
 for engine in $engines_by_name; do
   build "build-bench-$engine" -DWORDTOOLS_ENGINE="$engine"
-  echo a | "build-bench-$engine/wordpick" 1 >/dev/null 2>&1 && engine_builds+=("$engine:$PWD/build-bench-$engine")
+  if said=$("build-bench-$engine/wordpick" 1 <<<a 2>&1 >/dev/null); then
+    engine_builds+=("$engine:$PWD/build-bench-$engine")
+  elif [[ $said == *"which this processor cannot run"* ]]; then
+    echo "left out: $said"
+  else
+    echo "build-bench-$engine/wordpick failed on one line: ${said:-no message}" >&2
+    exit 1
+  fi
 done
 ((${#engine_builds[@]})) || engine_builds=("fastest:$PWD/build-bench")
 engine_builds+=("portable:$PWD/build-bench-portable")
