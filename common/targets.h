@@ -6,7 +6,13 @@
 #define WORDTOOLS_SSE2_TARGET "sse2"
 #define WORDTOOLS_AVX2_TARGET "avx2,popcnt"
 #define WORDTOOLS_AVX2_BMI_TARGET "avx2,bmi,bmi2,popcnt"
+// A test build that emulates AVX-512 (avx512_emulated.h) compiles the avx512 engine for what
+// avx2_bmi needs, so that any processor with one-step pdep runs it.
+#if defined(WORDTOOLS_EMULATE_AVX512)
+#define WORDTOOLS_AVX512_TARGET WORDTOOLS_AVX2_BMI_TARGET
+#else
 #define WORDTOOLS_AVX512_TARGET "avx512f,avx512bw,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt"
+#endif
 
 // x86 builds carry SSE2 and AVX2 engines, chosen at run time; pdep, and so the engines that find
 // a word start by it, the AVX-512 one among them, need 64-bit registers. Little-endian AArch64

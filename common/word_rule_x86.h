@@ -7,6 +7,9 @@
 
 #if defined(WORDTOOLS_X86)
 #include <immintrin.h>
+#if defined(WORDTOOLS_EMULATE_AVX512)
+#include "avx512_emulated.h"
+#endif
 
 namespace word_rule {
 
