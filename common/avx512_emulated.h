@@ -4,7 +4,7 @@
 // Each macro replaces the compiler's intrinsic of its name. The registers stay the compiler's own
 // vector types, which need no AVX-512 to exist; every function here is inlined, so the warning
 // that passing them changes the calling convention is turned off for this build. SIMDe does the
-// work where it has the instruction; the byte compress, which it lacks, is done here.
+// work where it has the instruction; the byte compress and expand, which it lacks, are done here.
 // Included by word_rule_x86.h after <immintrin.h>; never in a build that ships.
 #pragma once
 
@@ -53,6 +53,27 @@ namespace avx512_emulated {
       simde_mm512_mask_permutexvar_epi8(to_simde(source), keep, to_simde(index), to_simde(bytes)));
 }
 
+[[gnu::always_inline]] inline __m512i sub_epi8(__m512i a, __m512i b) {
+  return from_simde(simde_mm512_sub_epi8(to_simde(a), to_simde(b)));
+}
+
+[[gnu::always_inline]] inline __m512i maskz_permutexvar_epi8(std::uint64_t keep, __m512i index,
+                                                             __m512i bytes) {
+  return from_simde(simde_mm512_maskz_permutexvar_epi8(keep, to_simde(index), to_simde(bytes)));
+}
+
+[[gnu::always_inline]] inline __m512i movm_epi8(std::uint64_t mask) {
+  return from_simde(simde_mm512_movm_epi8(mask));
+}
+
+[[gnu::always_inline]] inline std::uint64_t movepi8_mask(__m512i bytes) {
+  return simde_mm512_movepi8_mask(to_simde(bytes));
+}
+
+[[gnu::always_inline]] inline std::uint64_t cmplt_epu8_mask(__m512i a, __m512i b) {
+  return simde_mm512_cmplt_epu8_mask(to_simde(a), to_simde(b));
+}
+
 // The bytes of `bytes` that `keep` chooses, in order, then zeros.
 [[gnu::always_inline]] inline __m512i maskz_compress_epi8(std::uint64_t keep, __m512i bytes) {
   unsigned char in[64], out[64] = {};
@@ -60,6 +81,17 @@ namespace avx512_emulated {
   std::size_t to = 0;
   for (std::size_t i = 0; i < 64; ++i) {
     if ((keep >> i) & 1) out[to++] = in[i];
+  }
+  return loadu(out);
+}
+
+// The low bytes of `bytes`, in order, at the places `keep` chooses, and zeros elsewhere.
+[[gnu::always_inline]] inline __m512i maskz_expand_epi8(std::uint64_t keep, __m512i bytes) {
+  unsigned char in[64], out[64] = {};
+  std::memcpy(in, &bytes, sizeof in);
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < 64; ++i) {
+    if ((keep >> i) & 1) out[i] = in[from++];
   }
   return loadu(out);
 }
@@ -76,6 +108,12 @@ namespace avx512_emulated {
 #undef _mm512_shuffle_epi8
 #undef _mm512_mask_permutexvar_epi8
 #undef _mm512_maskz_compress_epi8
+#undef _mm512_maskz_expand_epi8
+#undef _mm512_sub_epi8
+#undef _mm512_maskz_permutexvar_epi8
+#undef _mm512_movm_epi8
+#undef _mm512_movepi8_mask
+#undef _mm512_cmplt_epu8_mask
 #define _mm512_loadu_si512(from) avx512_emulated::loadu(from)
 #define _mm512_load_si512(from) avx512_emulated::loadu(from)
 #define _mm512_storeu_si512(to, v) avx512_emulated::storeu(to, v)
@@ -86,3 +124,10 @@ namespace avx512_emulated {
 #define _mm512_mask_permutexvar_epi8(source, keep, index, bytes) \
   avx512_emulated::mask_permutexvar_epi8(source, keep, index, bytes)
 #define _mm512_maskz_compress_epi8(keep, bytes) avx512_emulated::maskz_compress_epi8(keep, bytes)
+#define _mm512_maskz_expand_epi8(keep, bytes) avx512_emulated::maskz_expand_epi8(keep, bytes)
+#define _mm512_sub_epi8(a, b) avx512_emulated::sub_epi8(a, b)
+#define _mm512_maskz_permutexvar_epi8(keep, index, bytes) \
+  avx512_emulated::maskz_permutexvar_epi8(keep, index, bytes)
+#define _mm512_movm_epi8(mask) avx512_emulated::movm_epi8(mask)
+#define _mm512_movepi8_mask(bytes) avx512_emulated::movepi8_mask(bytes)
+#define _mm512_cmplt_epu8_mask(a, b) avx512_emulated::cmplt_epu8_mask(a, b)

@@ -6,8 +6,9 @@ did: a path that prints the right bytes on a slower twin would otherwise go unte
 Each strategy's loop has one line marked `// path: ...` in wordpick/kernels/ (on the line, or alone
 on the line before it): a compacted block written, a line written a block at a time, a line tried
 by a per-line strategy. The count of that line in every instantiation of the loop is summed by
-engine (the namespace, wordpick::ENGINE::) and strategy (the block loop's name, numbered where
-compaction takes its kept starts from KeptByNumber, or the per-line loop's Strategy argument).
+engine (the namespace, wordpick::ENGINE::) and strategy (the block loop's name; numbered or ranked
+where compaction takes its kept starts from KeptByNumber or KeptByRank; or the per-line loop's
+Strategy argument).
 
   check_paths_ran.py --source DIR --engines "avx512 avx2 ..." [--llvm-cov llvm-cov]
                      LABEL=PROFDATA:BINARY[:must] ...
@@ -47,6 +48,8 @@ def marked_lines(source):
 def strategy_of(name):
     if "pick_lines_compacted<" in name and "KeptByNumber<" in name:
         return "numbered"
+    if "pick_lines_compacted<" in name and "KeptByRank<" in name:
+        return "ranked"
     for loop, strategy in BLOCK_LOOPS.items():
         if loop + "<" in name:
             return strategy

@@ -228,6 +228,45 @@ TEST(PickColumns, ColumnsInLineOrderAtEveryPlaceInABlock) {
   }
 }
 
+// Where more than two lines share a block and a column past the ninth is wanted, engines that rank
+// bytes in a register number every start of a block within its line at once: lines of one-letter
+// words with up to 64 starts and newlines to a block, lines that go on over many blocks with more
+// words than the numbering counts, kept words across a block's edge, an empty line in mid-block,
+// and buffers so small that a batch is a few lines.
+TEST(PickColumns, RankedColumnsInBlocksFullOfWords) {
+  std::string many_words;
+  for (std::size_t word = 0; word < 300; ++word)
+    many_words += std::string(1 + word % 3, static_cast<char>('a' + word % 26)) + ' ';
+  std::string tail;
+  for (int line = 0; line < 240; ++line) {
+    tail += line == 50      ? many_words + "\n"
+            : line == 90    ? std::string(70, 'w') + " v\n"
+            : line % 4 == 0 ? "a b c d e f g h i j k l m\n"
+            : line % 4 == 1 ? "x\n"
+            : line % 4 == 2 ? "1 2 3 4 5 6 7 8 9 10 11\r\n"
+                            : "p\tq\rr s t u v w x y z\n";
+  }
+  tail += "a\nb\nc d\n\nafter the empty line\n";
+  const std::vector<std::vector<std::size_t>> lists = {
+      {9},
+      {0, 9},
+      {2, 10, 11},
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
+      {9, 62, 63},
+      {4, 63, 64, 65, 299},
+      {no_column, 3, 12}};
+  for (std::size_t shift = 0; shift < 64 + 2; ++shift) {
+    const std::string input = std::string(shift, 'p') + " q\n" + tail;
+    for (const auto& columns : lists) {
+      for (const wordpick::BufferSizes sizes :
+           {wordpick::BufferSizes{}, wordpick::BufferSizes{256, 150}, wordpick::BufferSizes{128, 7}}) {
+        ASSERT_TRUE(every_engine_matches_the_model(input, columns, sizes))
+            << "shift " << shift << ", " << columns.size() << " columns, " << sizes.input << "-byte input";
+      }
+    }
+  }
+}
+
 TEST(PickColumns, LongLinesAndLongWordsCrossTheBufferEdge) {
   std::mt19937 rng(3);
   for (std::size_t size : {std::size_t{256 * 1024 - 1}, std::size_t{256 * 1024}, std::size_t{700 * 1024}}) {

@@ -28,6 +28,7 @@ namespace wordpick {
 // The ways a batch of lines can be written (kernels/strategies.h, where each says when it applies),
 // by name, so that tests and diagnostics can ask which one a batch takes.
 enum class StrategyId {
+  ranked,
   numbered,
   compacted,
   column_by_blocks,
@@ -40,8 +41,8 @@ enum class StrategyId {
 };
 inline constexpr std::size_t strategy_count = static_cast<std::size_t>(StrategyId::many_columns) + 1;
 inline constexpr std::string_view strategy_names[strategy_count] = {
-    "numbered", "compacted",  "column_by_blocks", "column_in_window", "first_window",
-    "in_order", "whole_line", "reverse_order",    "many_columns",
+    "ranked",       "numbered", "compacted",  "column_by_blocks", "column_in_window",
+    "first_window", "in_order", "whole_line", "reverse_order",    "many_columns",
 };
 constexpr std::string_view strategy_name(StrategyId id) {
   return strategy_names[static_cast<std::size_t>(id)];

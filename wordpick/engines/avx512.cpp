@@ -1,6 +1,7 @@
 // The line kernels for x86 processors with AVX-512 and its byte compression (VBMI2): short lines
-// are written a block at a time by compaction (kernels/compaction.h); other lines as avx2_deposit
-// writes them, with 64-byte classifiers.
+// are written a block at a time by compaction (kernels/compaction.h), their starts ranked within
+// their lines in a register where columns are many (kernels/numbering.h); other lines as
+// avx2_deposit writes them, with 64-byte classifiers.
 #include "line_engine.h"
 #include "word_rule_x86.h"
 
@@ -39,8 +40,35 @@ struct Isa : word_rule::Avx512, Deposit {
     _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(keep.high, high));
     return to + std::popcount(keep.high);
   }
+
+  // The kept starts of a block's list of starts and newlines (`starts` and `ends` mark which
+  // entries are which, in the block's order): entry i of the list is kept where it is a start
+  // whose number within its line, counting from 0, has its bit set in `wanted`. The line that goes
+  // on into the block had `before` words, up to 64, before it. All in one register, a byte an entry:
+  // a start's rank among the starts is the number of starts before it, so entry i minus it is the
+  // newlines before it, its line; newline j's entry minus j is the rank with which line j + 1
+  // begins. A start's number is its rank less its line's first rank (less -before on the first
+  // line), at most 95; from 64 on no column is wanted.
+  static std::uint64_t kept_in_list(std::uint64_t wanted, std::uint64_t starts, std::uint64_t ends,
+                                    std::uint64_t before) {
+    const __m512i entry =
+        _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43,
+                        42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22,
+                        21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i rank = _mm512_maskz_expand_epi8(starts, entry);
+    const __m512i line = _mm512_sub_epi8(entry, rank);
+    const __m512i first_rank = _mm512_sub_epi8(_mm512_maskz_compress_epi8(ends, entry), entry);
+    const std::uint64_t later_lines = ~_mm512_cmpeq_epi8_mask(line, _mm512_set1_epi8(0));
+    const __m512i line_begins =
+        _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(-static_cast<int>(before))),
+                                     later_lines, _mm512_sub_epi8(line, _mm512_set1_epi8(1)), first_rank);
+    const __m512i number = _mm512_sub_epi8(rank, line_begins);
+    const std::uint64_t numbered = starts & _mm512_cmplt_epu8_mask(number, _mm512_set1_epi8(64));
+    return _mm512_movepi8_mask(_mm512_maskz_permutexvar_epi8(numbered, number, _mm512_movm_epi8(wanted)));
+  }
 };
 static_assert(compresses<Isa>, "avx512 writes short lines by compaction");
+static_assert(ranks<Isa>, "avx512 ranks the starts of short lines in a register");
 
 }  // namespace wordpick::avx512
 WORDTOOLS_TARGET_REGION_END

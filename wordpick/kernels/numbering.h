@@ -9,6 +9,10 @@
 // (pext), in which each line's starts are a run between two newlines; the wanted-column mask,
 // shifted past the words the line had before, is cut to the run's length and laid over it; and
 // the kept bits go back to where their starts are (pdep).
+//
+// Where more than two lines share a block, that loop over the block's lines costs too much; an
+// engine that ranks a vector of bytes at once (Isa::kept_in_list) numbers the same list in a
+// register instead, with no loop at all, so that columns past the ninth cost what the first do.
 #pragma once
 
 template <class Isa>
@@ -94,4 +98,47 @@ bool numbering_pays(const LineScan& scan, LineLength length) {
 template <class Isa>
 LinesBefore lines_numbered() {
   return pick_lines_compacted<Isa, KeptByNumber<Isa>>;
+}
+
+template <class Isa>
+concept ranks = numbers<Isa> && requires(std::uint64_t x) {
+  { Isa::kept_in_list(x, x, x, x) } -> std::same_as<std::uint64_t>;
+};
+
+// The kept starts of a block by ranking them within their lines in a register; for
+// pick_lines_compacted.
+template <class Isa>
+class KeptByRank {
+ public:
+  std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
+                           std::uint64_t) {
+    const std::uint64_t events = starts | line_ends;
+    const std::uint64_t kept =
+        Isa::kept_in_list(wanted, Isa::extract(starts, events), Isa::extract(line_ends, events), words);
+    if (line_ends == 0) {
+      words = std::min(words + static_cast<std::size_t>(std::popcount(starts)), numbering_columns);
+    } else {
+      // The starts past the block's last newline (which is no start itself).
+      const auto last = static_cast<std::size_t>(63 - std::countl_zero(line_ends));
+      words = static_cast<std::size_t>(std::popcount(starts >> last));
+    }
+    return Isa::deposit(kept, events);
+  }
+
+ private:
+  // As KeptByNumber's: the words the line that goes on had before the block, up to numbering_columns.
+  std::size_t words = 0;
+};
+
+// Whether ranking pays for a batch of lines of `length`: where more than two lines share a block
+// and a column past those compaction's rounds reach is wanted, which the per-line loops would
+// take. Its cost is by the block, with no loop over the lines or the columns.
+inline bool ranking_pays(const LineScan& scan, LineLength length) {
+  return numbering_takes(scan) && length == LineLength::short_lines &&
+         scan.compaction_passes > compaction_columns;
+}
+
+template <class Isa>
+LinesBefore lines_ranked() {
+  return pick_lines_compacted<Isa, KeptByRank<Isa>>;
 }

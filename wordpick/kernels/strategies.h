@@ -35,6 +35,29 @@ struct Compacted {
   }
 };
 
+// Short lines a block at a time by compaction, every start ranked within its line in a register,
+// on engines that rank a vector of bytes at once (numbering.h).
+struct Ranked {
+  static constexpr StrategyId id = StrategyId::ranked;
+  static constexpr std::size_t overrun = block;  // whole vectors are stored
+  template <class Isa>
+  static bool applies(const LineScan& scan, LineLength length) {
+    if constexpr (ranks<Isa>) {
+      return ranking_pays(scan, length);
+    } else {
+      return false;
+    }
+  }
+  template <class Isa>
+  static LinesBefore lines_before(const LineScan&) {
+    if constexpr (ranks<Isa>) {
+      return lines_ranked<Isa>();
+    } else {
+      return nullptr;  // never chosen
+    }
+  }
+};
+
 // Lines a block at a time by compaction, every start numbered within its line at once, on engines
 // that compress bytes and run pdep in one step (numbering.h).
 struct Numbered {
@@ -239,6 +262,6 @@ LinesLoop choose_among(const LineScan& scan, LineLength length) {
 
 template <class Isa>
 LinesLoop choose_lines_loop(const LineScan& scan, LineLength length) {
-  return choose_among<Isa, Numbered, Compacted, ColumnByBlocks, ColumnInWindow, FirstWindow, InOrder,
+  return choose_among<Isa, Ranked, Numbered, Compacted, ColumnByBlocks, ColumnInWindow, FirstWindow, InOrder,
                       WholeLine, ReverseOrder, ManyColumns>(scan, length);
 }
