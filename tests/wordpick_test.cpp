@@ -228,18 +228,45 @@ TEST(PickColumns, ColumnsInLineOrderAtEveryPlaceInABlock) {
   }
 }
 
+// A line of 300 words of one to three letters: more than the numbering counts, over many blocks.
+std::string three_hundred_words() {
+  std::string line;
+  for (std::size_t word = 0; word < 300; ++word)
+    line += std::string(1 + word % 3, static_cast<char>('a' + word % 26)) + ' ';
+  return line + '\n';
+}
+
+// Every engine writes what the model does for each of `lists` on `tail`, after a first line of
+// `shift` bytes and then `first_line_end`, for each shift over a block: with full-sized buffers,
+// with an input of four blocks, and with one of two blocks and an output of a few bytes.
+::testing::AssertionResult every_shift_matches_the_model(const std::string& first_line_end,
+                                                         const std::string& tail,
+                                                         const std::vector<std::vector<std::size_t>>& lists) {
+  for (std::size_t shift = 0; shift < 64 + 2; ++shift) {
+    const std::string input = std::string(shift, 'p') + first_line_end + tail;
+    for (const auto& columns : lists) {
+      for (const wordpick::BufferSizes sizes :
+           {wordpick::BufferSizes{}, wordpick::BufferSizes{256, 150}, wordpick::BufferSizes{128, 7}}) {
+        auto matches = every_engine_matches_the_model(input, columns, sizes);
+        if (!matches) {
+          return matches << ", shift " << shift << ", " << columns.size() << " columns, " << sizes.input
+                         << "-byte input";
+        }
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Where more than two lines share a block and a column past the ninth is wanted, engines that rank
 // bytes in a register number every start of a block within its line at once: lines of one-letter
 // words with up to 64 starts and newlines to a block, lines that go on over many blocks with more
 // words than the numbering counts, kept words across a block's edge, an empty line in mid-block,
 // and buffers so small that a batch is a few lines.
 TEST(PickColumns, RankedColumnsInBlocksFullOfWords) {
-  std::string many_words;
-  for (std::size_t word = 0; word < 300; ++word)
-    many_words += std::string(1 + word % 3, static_cast<char>('a' + word % 26)) + ' ';
   std::string tail;
   for (int line = 0; line < 240; ++line) {
-    tail += line == 50      ? many_words + "\n"
+    tail += line == 50      ? three_hundred_words()
             : line == 90    ? std::string(70, 'w') + " v\n"
             : line % 4 == 0 ? "a b c d e f g h i j k l m\n"
             : line % 4 == 1 ? "x\n"
@@ -255,16 +282,7 @@ TEST(PickColumns, RankedColumnsInBlocksFullOfWords) {
       {9, 62, 63},
       {4, 63, 64, 65, 299},
       {no_column, 3, 12}};
-  for (std::size_t shift = 0; shift < 64 + 2; ++shift) {
-    const std::string input = std::string(shift, 'p') + " q\n" + tail;
-    for (const auto& columns : lists) {
-      for (const wordpick::BufferSizes sizes :
-           {wordpick::BufferSizes{}, wordpick::BufferSizes{256, 150}, wordpick::BufferSizes{128, 7}}) {
-        ASSERT_TRUE(every_engine_matches_the_model(input, columns, sizes))
-            << "shift " << shift << ", " << columns.size() << " columns, " << sizes.input << "-byte input";
-      }
-    }
-  }
+  EXPECT_TRUE(every_shift_matches_the_model(" q\n", tail, lists));
 }
 
 TEST(PickColumns, LongLinesAndLongWordsCrossTheBufferEdge) {
@@ -330,13 +348,10 @@ TEST(LongLine, CountsWordsPastThirtyTwoBits) {
 // mistake), an empty line in mid-block, and buffers so small that the count of a line goes on
 // from batch to batch.
 TEST(PickColumns, NumberedColumnsAtEveryPlaceInABlock) {
-  std::string many_words;
-  for (std::size_t word = 0; word < 300; ++word)
-    many_words += std::string(1 + word % 3, static_cast<char>('a' + word % 26)) + ' ';
   std::string tail;
   // Mostly lines of half a block to a block, so that numbering is chosen; one in twenty has 300 words.
   for (int line = 0; line < 80; ++line) {
-    tail += line % 20 == 7  ? many_words + "\n"
+    tail += line % 20 == 7  ? three_hundred_words()
             : line % 4 == 0 ? "1 2 3 4 5 6 7 8 9 10 11 12\n"
             : line % 4 == 1 ? "aa\tbb cc\r dd ee ff gg hh ii jj kk ll mm nn oo\r\n"
             : line % 4 == 2 ? "x y\n"
@@ -351,14 +366,5 @@ TEST(PickColumns, NumberedColumnsAtEveryPlaceInABlock) {
       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
       {4, 63, 64, 65, 299},
       {no_column, 3, 9}};
-  for (std::size_t shift = 0; shift < 64 + 2; ++shift) {
-    const std::string input = std::string(shift, 'p') + " q r s t u\n" + tail;
-    for (const auto& columns : lists) {
-      for (const wordpick::BufferSizes sizes :
-           {wordpick::BufferSizes{}, wordpick::BufferSizes{256, 150}, wordpick::BufferSizes{128, 7}}) {
-        ASSERT_TRUE(every_engine_matches_the_model(input, columns, sizes))
-            << "shift " << shift << ", " << columns.size() << " columns, " << sizes.input << "-byte input";
-      }
-    }
-  }
+  EXPECT_TRUE(every_shift_matches_the_model(" q r s t u\n", tail, lists));
 }
