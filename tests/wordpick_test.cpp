@@ -259,7 +259,8 @@ std::string three_hundred_words() {
 }
 
 // Where more than two lines share a block and a column past the ninth is wanted, engines that rank
-// bytes in a register number every start of a block within its line at once: lines of one-letter
+// bytes in a register number every start of a block within its line at once, and those that run
+// pdep in one step number them a line at a time where two or more are wanted: lines of one-letter
 // words with up to 64 starts and newlines to a block, lines that go on over many blocks with more
 // words than the numbering counts, kept words across a block's edge, an empty line in mid-block,
 // and buffers so small that a batch is a few lines.

@@ -79,10 +79,14 @@ inline bool numbering_pays_by_vector(const LineScan& scan, LineLength length) {
 }
 
 // The same where slots are compressed eight at a time through a table: the block costs more, and
-// it pays only for many columns.
+// it pays only for many columns, or on short lines for two or more past compaction's rounds,
+// where the per-line loops would take them. (One such column alone is found as cheaply by those
+// loops where every line has it.)
 inline bool numbering_pays_by_table(const LineScan& scan, LineLength length) {
   const auto columns = std::popcount(scan.compaction_kept);
-  return numbering_takes(scan) && ((length == LineLength::up_to_a_block && columns >= 8) ||
+  return numbering_takes(scan) && ((length == LineLength::short_lines && columns >= 2 &&
+                                    scan.compaction_passes > compaction_columns) ||
+                                   (length == LineLength::up_to_a_block && columns >= 8) ||
                                    (length == LineLength::one_to_two_blocks && columns >= 12));
 }
 
