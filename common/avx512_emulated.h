@@ -53,10 +53,6 @@ namespace avx512_emulated {
       simde_mm512_mask_permutexvar_epi8(to_simde(source), keep, to_simde(index), to_simde(bytes)));
 }
 
-[[gnu::always_inline]] inline __m512i sub_epi8(__m512i a, __m512i b) {
-  return from_simde(simde_mm512_sub_epi8(to_simde(a), to_simde(b)));
-}
-
 [[gnu::always_inline]] inline __m512i maskz_permutexvar_epi8(std::uint64_t keep, __m512i index,
                                                              __m512i bytes) {
   return from_simde(simde_mm512_maskz_permutexvar_epi8(keep, to_simde(index), to_simde(bytes)));
@@ -109,7 +105,6 @@ namespace avx512_emulated {
 #undef _mm512_mask_permutexvar_epi8
 #undef _mm512_maskz_compress_epi8
 #undef _mm512_maskz_expand_epi8
-#undef _mm512_sub_epi8
 #undef _mm512_maskz_permutexvar_epi8
 #undef _mm512_movm_epi8
 #undef _mm512_movepi8_mask
@@ -125,7 +120,6 @@ namespace avx512_emulated {
   avx512_emulated::mask_permutexvar_epi8(source, keep, index, bytes)
 #define _mm512_maskz_compress_epi8(keep, bytes) avx512_emulated::maskz_compress_epi8(keep, bytes)
 #define _mm512_maskz_expand_epi8(keep, bytes) avx512_emulated::maskz_expand_epi8(keep, bytes)
-#define _mm512_sub_epi8(a, b) avx512_emulated::sub_epi8(a, b)
 #define _mm512_maskz_permutexvar_epi8(keep, index, bytes) \
   avx512_emulated::maskz_permutexvar_epi8(keep, index, bytes)
 #define _mm512_movm_epi8(mask) avx512_emulated::movm_epi8(mask)

@@ -41,6 +41,12 @@ struct Isa : word_rule::Avx512, Deposit {
     return to + std::popcount(keep.high);
   }
 
+  // Byte-wise differences, in the compiler's own vector arithmetic.
+  static __m512i minus(__m512i a, __m512i b) {
+    using Bytes = char __attribute__((vector_size(64)));
+    return (__m512i)((Bytes)a - (Bytes)b);
+  }
+
   // The kept starts of a block's list of starts and newlines (`starts` and `ends` mark which
   // entries are which, in the block's order): entry i of the list is kept where it is a start
   // whose number within its line, counting from 0, has its bit set in `wanted`. The line that goes
@@ -56,13 +62,13 @@ struct Isa : word_rule::Avx512, Deposit {
                         42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22,
                         21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     const __m512i rank = _mm512_maskz_expand_epi8(starts, entry);
-    const __m512i line = _mm512_sub_epi8(entry, rank);
-    const __m512i first_rank = _mm512_sub_epi8(_mm512_maskz_compress_epi8(ends, entry), entry);
+    const __m512i line = minus(entry, rank);
+    const __m512i first_rank = minus(_mm512_maskz_compress_epi8(ends, entry), entry);
     const std::uint64_t later_lines = ~_mm512_cmpeq_epi8_mask(line, _mm512_set1_epi8(0));
     const __m512i line_begins =
         _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(-static_cast<int>(before))),
-                                     later_lines, _mm512_sub_epi8(line, _mm512_set1_epi8(1)), first_rank);
-    const __m512i number = _mm512_sub_epi8(rank, line_begins);
+                                     later_lines, minus(line, _mm512_set1_epi8(1)), first_rank);
+    const __m512i number = minus(rank, line_begins);
     const std::uint64_t numbered = starts & _mm512_cmplt_epu8_mask(number, _mm512_set1_epi8(64));
     return _mm512_movepi8_mask(_mm512_maskz_permutexvar_epi8(numbered, number, _mm512_movm_epi8(wanted)));
   }
