@@ -95,8 +95,9 @@ Compaction compaction_of(engines::Id id) {
                                            : Compaction::none;
 }
 
-// Where each strategy is chosen, as measured to pay (doc/performance.md): by line length, the
-// columns (zero-based, in argument order) and how the engine compacts.
+// Where each strategy is chosen, as measured to pay (doc/performance.md; ranking as counted and
+// modelled there, not yet timed): by line length, the columns (zero-based, in argument order) and
+// how the engine compacts.
 TEST(LineStrategy, EachIsChosenWhereItPays) {
   using enum wordpick::StrategyId;
   constexpr std::size_t short_line = 12, up_to_a_block = 40, one_to_two_blocks = 90, long_line = 200;
