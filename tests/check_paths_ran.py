@@ -23,6 +23,7 @@ import re
 import subprocess
 import sys
 
+KEPT_BY = {"KeptByNumber": "numbered", "KeptByRank": "ranked"}
 BLOCK_LOOPS = {"pick_lines_compacted": "compacted", "pick_column_by_blocks": "column_by_blocks"}
 PER_LINE = re.compile(r"pick_lines_before<wordpick::\w+::Isa, wordpick::\w+::(\w+), ")
 ENGINE = re.compile(r"(?:^|[ (])wordpick::(\w+)::")
@@ -46,10 +47,10 @@ def marked_lines(source):
 
 
 def strategy_of(name):
-    if "pick_lines_compacted<" in name and "KeptByNumber<" in name:
-        return "numbered"
-    if "pick_lines_compacted<" in name and "KeptByRank<" in name:
-        return "ranked"
+    if "pick_lines_compacted<" in name:
+        for kept, strategy in KEPT_BY.items():
+            if kept + "<" in name:
+                return strategy
     for loop, strategy in BLOCK_LOOPS.items():
         if loop + "<" in name:
             return strategy

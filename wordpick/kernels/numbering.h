@@ -63,6 +63,13 @@ inline bool numbering_takes(const LineScan& scan) {
   return scan.in_line_order && scan.compaction_passes <= numbering_columns;
 }
 
+// Whether numbering takes the columns of `scan` on short lines that compaction's rounds cannot
+// settle, a column past the last they reach being wanted: the per-line loops take them otherwise.
+inline bool numbering_takes_past_rounds(const LineScan& scan, LineLength length) {
+  return numbering_takes(scan) && length == LineLength::short_lines &&
+         scan.compaction_passes > compaction_columns;
+}
+
 // Whether numbering pays for a batch of lines of `length`, where a vector of bytes is compressed
 // in one instruction. Its cost is by the block, and by the line within it, whatever the columns;
 // rounds cost by the column up to the last wanted one, and the line-at-a-time loops by the wanted
@@ -84,10 +91,9 @@ inline bool numbering_pays_by_vector(const LineScan& scan, LineLength length) {
 // loops where every line has it.)
 inline bool numbering_pays_by_table(const LineScan& scan, LineLength length) {
   const auto columns = std::popcount(scan.compaction_kept);
-  return numbering_takes(scan) && ((length == LineLength::short_lines && columns >= 2 &&
-                                    scan.compaction_passes > compaction_columns) ||
-                                   (length == LineLength::up_to_a_block && columns >= 8) ||
-                                   (length == LineLength::one_to_two_blocks && columns >= 12));
+  return (numbering_takes_past_rounds(scan, length) && columns >= 2) ||
+         (numbering_takes(scan) && ((length == LineLength::up_to_a_block && columns >= 8) ||
+                                    (length == LineLength::one_to_two_blocks && columns >= 12)));
 }
 
 template <class Isa>
@@ -138,8 +144,7 @@ class KeptByRank {
 // and a column past those compaction's rounds reach is wanted, which the per-line loops would
 // take. Its cost is by the block, with no loop over the lines or the columns.
 inline bool ranking_pays(const LineScan& scan, LineLength length) {
-  return numbering_takes(scan) && length == LineLength::short_lines &&
-         scan.compaction_passes > compaction_columns;
+  return numbering_takes_past_rounds(scan, length);
 }
 
 template <class Isa>
