@@ -6,9 +6,10 @@ did: a path that prints the right bytes on a slower twin would otherwise go unte
 Each strategy's loop has one line marked `// path: ...` in wordpick/kernels/ (on the line, or alone
 on the line before it): a compacted block written, a line written a block at a time, a line tried
 by a per-line strategy. The count of that line in every instantiation of the loop is summed by
-engine (the namespace, wordpick::ENGINE::) and strategy (the block loop's name; numbered or ranked
-where compaction takes its kept starts from KeptByNumber or KeptByRank; or the per-line loop's
-Strategy argument).
+engine (the namespace, wordpick::ENGINE::) and strategy (the block loop's name; numbered, ranked
+or leading where compaction takes its kept starts from KeptByNumber, KeptByRank or KeptLeading;
+or the per-line loop's Strategy argument). A Kept type whose call has marked branches of its own
+shows each as a row of its own, named by the strategy and the mark's words.
 
   check_paths_ran.py --source DIR --engines "avx512 avx2 ..." [--llvm-cov llvm-cov]
                      LABEL=PROFDATA:BINARY[:must] ...
@@ -23,7 +24,8 @@ import re
 import subprocess
 import sys
 
-KEPT_BY = {"KeptByNumber": "numbered", "KeptByRank": "ranked"}
+KEPT_BY = {"KeptByNumber": "numbered", "KeptByRank": "ranked", "KeptLeading": "leading"}
+KEPT_CALL = re.compile(r"::(Kept\w+)<[^<>]*>::operator\(\)")
 BLOCK_LOOPS = {"pick_lines_compacted": "compacted", "pick_column_by_blocks": "column_by_blocks"}
 PER_LINE = re.compile(r"pick_lines_before<wordpick::\w+::Isa, wordpick::\w+::(\w+), ")
 ENGINE = re.compile(r"(?:^|[ (])wordpick::(\w+)::")
@@ -35,18 +37,22 @@ def snake(name):
 
 
 def marked_lines(source):
-    """The marked lines of each kernel file: {file name: [line number]}."""
+    """The marked lines of each kernel file: {file name: [(line number, the mark's words)]}."""
     marks = {}
     for path in sorted((source / "wordpick" / "kernels").glob("*.h")):
         lines = path.read_text().splitlines()
         for number, text in enumerate(lines, 1):
             if "// path:" in text:
                 alone = text.strip().startswith("// path:")
-                marks.setdefault(path.name, []).append(number + 1 if alone else number)
+                words = text.split("// path:", 1)[1].strip()
+                marks.setdefault(path.name, []).append((number + 1 if alone else number, words))
     return marks
 
 
 def strategy_of(name):
+    kept_call = KEPT_CALL.search(name)
+    if kept_call and kept_call.group(1) in KEPT_BY:
+        return KEPT_BY[kept_call.group(1)] + ", "  # the mark's words end the row's name
     if "pick_lines_compacted<" in name:
         for kept, strategy in KEPT_BY.items():
             if kept + "<" in name:
@@ -77,10 +83,9 @@ def counts(llvm_cov, profdata, binary, marks):
         engine = ENGINE.search(name)
         if strategy is None or engine is None:
             continue
-        key = (engine.group(1), strategy)
-        found.setdefault(key, 0)
         for file_id, filename in enumerate(function["filenames"]):
-            for line in marks.get(pathlib.Path(filename).name, []):
+            for line, words in marks.get(pathlib.Path(filename).name, []):
+                key = (engine.group(1), strategy + words if strategy.endswith(", ") else strategy)
                 inner = None
                 for region in function["regions"]:
                     start_line, start_col, end_line, end_col, count, region_file, _, kind = region
@@ -92,7 +97,7 @@ def counts(llvm_cov, profdata, binary, marks):
                     if inner is None or extent < inner[0]:
                         inner = (extent, count)
                 if inner is not None:
-                    found[key] += inner[1]
+                    found[key] = found.get(key, 0) + inner[1]
     return found
 
 

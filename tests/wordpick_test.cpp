@@ -369,3 +369,27 @@ TEST(PickColumns, NumberedColumnsAtEveryPlaceInABlock) {
       {no_column, 3, 9}};
   EXPECT_TRUE(every_shift_matches_the_model(" q r s t u\n", tail, lists));
 }
+
+// The first columns of every line, as `$(seq 1 12)` names them: a block's starts are all kept
+// while no line in it can have more words than the list, and numbered where one can. Lines of
+// exactly as many words as the list and of one more, lines of many blocks with more words than
+// the numbering counts, an empty line in mid-block, and buffers of a few lines.
+TEST(PickColumns, LeadingColumnsKeptWholeOrNumbered) {
+  const auto first = [](std::size_t count) {
+    std::vector<std::size_t> columns(count);
+    for (std::size_t column = 0; column < count; ++column) columns[column] = column;
+    return columns;
+  };
+  std::string tail;
+  for (int line = 0; line < 80; ++line) {
+    tail += line % 20 == 7  ? three_hundred_words()
+            : line % 5 == 0 ? "1 2 3 4 5 6 7 8 9 10 11 12\n"
+            : line % 5 == 1 ? "aa\tbb cc\r dd ee\r\n"
+            : line % 5 == 2 ? "1 2 3 4 5 6 7 8 9 10 11 12 13\n"
+            : line % 5 == 3 ? "a b c d e f g h i j k l m n o p q r s t\n"
+                            : " p q r s t u v w x y z a b c d e f g h i j k\n";
+  }
+  tail += std::string(130, 'w') + " v u t s r q\n\nafter the empty line\n";
+  EXPECT_TRUE(every_shift_matches_the_model(" q r s t u\n", tail,
+                                            {first(5), first(8), first(12), first(20), first(64)}));
+}

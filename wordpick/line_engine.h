@@ -29,6 +29,7 @@ namespace wordpick {
 // by name, so that tests and diagnostics can ask which one a batch takes.
 enum class StrategyId {
   ranked,
+  leading,
   numbered,
   compacted,
   column_by_blocks,
@@ -41,8 +42,8 @@ enum class StrategyId {
 };
 inline constexpr std::size_t strategy_count = static_cast<std::size_t>(StrategyId::many_columns) + 1;
 inline constexpr std::string_view strategy_names[strategy_count] = {
-    "ranked",       "numbered", "compacted",  "column_by_blocks", "column_in_window",
-    "first_window", "in_order", "whole_line", "reverse_order",    "many_columns",
+    "ranked",       "leading",  "numbered",   "compacted",     "column_by_blocks", "column_in_window",
+    "first_window", "in_order", "whole_line", "reverse_order", "many_columns",
 };
 constexpr std::string_view strategy_name(StrategyId id) {
   return strategy_names[static_cast<std::size_t>(id)];

@@ -21,6 +21,17 @@ concept numbers = compresses<Isa> && requires(std::uint64_t x) {
   { Isa::deposit(x, x) } -> std::same_as<std::uint64_t>;
 };
 
+// How many words the line that goes on past a block has had by its end, given `words` before the
+// block, up to numbering_columns: past that no column is wanted.
+inline std::size_t words_going_on(std::size_t words, std::uint64_t starts, std::uint64_t line_ends) {
+  if (line_ends == 0) {
+    return std::min(words + static_cast<std::size_t>(std::popcount(starts)), numbering_columns);
+  }
+  // The starts past the block's last newline (which is no start itself).
+  const auto last = static_cast<std::size_t>(63 - std::countl_zero(line_ends));
+  return static_cast<std::size_t>(std::popcount(starts >> last));
+}
+
 // The kept starts of a block by numbering them within their lines; for pick_lines_compacted.
 template <class Isa>
 class KeptByNumber {
@@ -51,7 +62,7 @@ class KeptByNumber {
     return Isa::deposit(kept, events);
   }
 
- private:
+ protected:
   // How many words the line that goes on into the block had before it, up to numbering_columns:
   // past that no column is wanted.
   std::size_t words = 0;
@@ -110,6 +121,43 @@ LinesBefore lines_numbered() {
   return pick_lines_compacted<Isa, KeptByNumber<Isa>>;
 }
 
+// The kept starts of a block where the columns wanted are a line's first ones: all of its starts
+// while no line in it can have more words than that, as most blocks are where the list reaches
+// past the words lines have; numbered within their lines otherwise. Numbering's loop over the
+// block's lines, and the branch that ends it, is what this saves.
+template <class Isa>
+class KeptLeading : KeptByNumber<Isa> {
+ public:
+  std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
+                           std::uint64_t line_begins) {
+    const auto columns = static_cast<std::size_t>(std::countr_one(wanted));
+    if (this->words + static_cast<std::size_t>(std::popcount(starts)) > columns) {
+      return KeptByNumber<Isa>::operator()(wanted, starts, line_ends, line_begins);  // path: numbered
+    }
+    this->words = words_going_on(this->words, starts, line_ends);
+    return starts;  // path: every start kept
+  }
+};
+
+// Whether the columns of `scan` are the first few of a line, each once and in order, as
+// `$(seq 1 20)` names them.
+inline bool wants_leading_columns(const LineScan& scan) {
+  return numbering_takes(scan) && scan.compaction_passes > 0 &&
+         scan.compaction_kept == bits::low(scan.compaction_passes);
+}
+
+// Whether keeping every start of a block pays for such columns: wherever numbering does, whose
+// loop it then leaves out, for a test and a branch a block.
+template <class Isa>
+bool leading_pays(const LineScan& scan, LineLength length) {
+  return wants_leading_columns(scan) && numbering_pays<Isa>(scan, length);
+}
+
+template <class Isa>
+LinesBefore lines_leading() {
+  return pick_lines_compacted<Isa, KeptLeading<Isa>>;
+}
+
 template <class Isa>
 concept ranks = numbers<Isa> && requires(std::uint64_t x) {
   { Isa::kept_in_list(x, x, x, x) } -> std::same_as<std::uint64_t>;
@@ -125,13 +173,7 @@ class KeptByRank {
     const std::uint64_t events = starts | line_ends;
     const std::uint64_t kept =
         Isa::kept_in_list(wanted, Isa::extract(starts, events), Isa::extract(line_ends, events), words);
-    if (line_ends == 0) {
-      words = std::min(words + static_cast<std::size_t>(std::popcount(starts)), numbering_columns);
-    } else {
-      // The starts past the block's last newline (which is no start itself).
-      const auto last = static_cast<std::size_t>(63 - std::countl_zero(line_ends));
-      words = static_cast<std::size_t>(std::popcount(starts >> last));
-    }
+    words = words_going_on(words, starts, line_ends);
     return Isa::deposit(kept, events);
   }
 

@@ -81,6 +81,29 @@ struct Numbered {
   }
 };
 
+// The same where the columns wanted are a line's first ones: a block's starts are all kept while
+// no line in it can have more words than that, and numbered otherwise (numbering.h).
+struct Leading {
+  static constexpr StrategyId id = StrategyId::leading;
+  static constexpr std::size_t overrun = block;  // whole vectors are stored
+  template <class Isa>
+  static bool applies(const LineScan& scan, LineLength length) {
+    if constexpr (numbers<Isa>) {
+      return leading_pays<Isa>(scan, length);
+    } else {
+      return false;
+    }
+  }
+  template <class Isa>
+  static LinesBefore lines_before(const LineScan&) {
+    if constexpr (numbers<Isa>) {
+      return lines_leading<Isa>();
+    } else {
+      return nullptr;  // never chosen
+    }
+  }
+};
+
 // One of the first four columns, written once, on short lines: a block at a time. Never on engines
 // that compress a vector at once, where compaction takes every such batch.
 struct ColumnByBlocks {
@@ -262,6 +285,6 @@ LinesLoop choose_among(const LineScan& scan, LineLength length) {
 
 template <class Isa>
 LinesLoop choose_lines_loop(const LineScan& scan, LineLength length) {
-  return choose_among<Isa, Ranked, Numbered, Compacted, ColumnByBlocks, ColumnInWindow, FirstWindow, InOrder,
-                      WholeLine, ReverseOrder, ManyColumns>(scan, length);
+  return choose_among<Isa, Ranked, Leading, Numbered, Compacted, ColumnByBlocks, ColumnInWindow, FirstWindow,
+                      InOrder, WholeLine, ReverseOrder, ManyColumns>(scan, length);
 }
