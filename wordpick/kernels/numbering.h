@@ -147,10 +147,17 @@ inline bool wants_leading_columns(const LineScan& scan) {
 }
 
 // Whether keeping every start of a block pays for such columns: wherever numbering does, whose
-// loop it then leaves out, for a test and a branch a block.
+// loop it then leaves out for a test and a branch a block; and where slots are compressed through
+// a table, from eight columns on lines of one to two blocks too (numbering alone pays there from
+// twelve), as most of their blocks need no numbering then. Fewer columns, or shorter lines, are
+// found for less by the per-line loops and by rounds.
 template <class Isa>
 bool leading_pays(const LineScan& scan, LineLength length) {
-  return wants_leading_columns(scan) && numbering_pays<Isa>(scan, length);
+  if (!wants_leading_columns(scan)) return false;
+  if constexpr (!compresses_by_vector<Isa>) {
+    if (length == LineLength::one_to_two_blocks && std::popcount(scan.compaction_kept) >= 8) return true;
+  }
+  return numbering_pays<Isa>(scan, length);
 }
 
 template <class Isa>
