@@ -62,7 +62,13 @@ class KeptByNumber {
     return Isa::deposit(kept, events);
   }
 
- protected:
+  // For a block whose starts were kept without numbering them: the words of the line going on.
+  std::size_t words_before() const { return words; }
+  void count_words(std::uint64_t starts, std::uint64_t line_ends) {
+    words = words_going_on(words, starts, line_ends);
+  }
+
+ private:
   // How many words the line that goes on into the block had before it, up to numbering_columns:
   // past that no column is wanted.
   std::size_t words = 0;
@@ -126,17 +132,20 @@ LinesBefore lines_numbered() {
 // past the words lines have; numbered within their lines otherwise. Numbering's loop over the
 // block's lines, and the branch that ends it, is what this saves.
 template <class Isa>
-class KeptLeading : KeptByNumber<Isa> {
+class KeptLeading {
  public:
   std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
                            std::uint64_t line_begins) {
     const auto columns = static_cast<std::size_t>(std::countr_one(wanted));
-    if (this->words + static_cast<std::size_t>(std::popcount(starts)) > columns) {
-      return KeptByNumber<Isa>::operator()(wanted, starts, line_ends, line_begins);  // path: numbered
+    if (numbered.words_before() + static_cast<std::size_t>(std::popcount(starts)) > columns) {
+      return numbered(wanted, starts, line_ends, line_begins);  // path: numbered
     }
-    this->words = words_going_on(this->words, starts, line_ends);
+    numbered.count_words(starts, line_ends);
     return starts;  // path: every start kept
   }
+
+ private:
+  KeptByNumber<Isa> numbered;
 };
 
 // Whether the columns of `scan` are the first few of a line, each once and in order, as
