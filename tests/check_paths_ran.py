@@ -50,9 +50,7 @@ def marked_lines(source):
 
 
 def strategy_of(name):
-    kept_call = KEPT_CALL.search(name)
-    if kept_call and kept_call.group(1) in KEPT_BY:
-        return KEPT_BY[kept_call.group(1)] + ", "  # the mark's words end the row's name
+    """The strategy whose loop `name` is, or None."""
     if "pick_lines_compacted<" in name:
         for kept, strategy in KEPT_BY.items():
             if kept + "<" in name:
@@ -62,6 +60,12 @@ def strategy_of(name):
             return strategy
     found = PER_LINE.search(name)
     return snake(found.group(1)) if found else None
+
+
+def kept_branches_of(name):
+    """The strategy of the Kept type whose call `name` is: its marked branches are rows of their own."""
+    found = KEPT_CALL.search(name)
+    return KEPT_BY.get(found.group(1)) if found else None
 
 
 def demangle(names):
@@ -80,12 +84,15 @@ def counts(llvm_cov, profdata, binary, marks):
     found = {}
     for function, name in zip(functions, names):
         strategy = strategy_of(name)
+        branches_of = kept_branches_of(name)
         engine = ENGINE.search(name)
-        if strategy is None or engine is None:
+        if (strategy is None and branches_of is None) or engine is None:
             continue
+        if strategy is not None:
+            found.setdefault((engine.group(1), strategy), 0)  # a loop whose mark is lost shows as 0
         for file_id, filename in enumerate(function["filenames"]):
             for line, words in marks.get(pathlib.Path(filename).name, []):
-                key = (engine.group(1), strategy + words if strategy.endswith(", ") else strategy)
+                key = (engine.group(1), strategy if strategy is not None else f"{branches_of}, {words}")
                 inner = None
                 for region in function["regions"]:
                     start_line, start_col, end_line, end_col, count, region_file, _, kind = region
