@@ -73,16 +73,16 @@ std::string lines_of(std::size_t length) {
   return text;
 }
 
-// The strategy `engine` takes for the first batch of `text` with the arguments `args`.
-wordpick::StrategyId strategy_for(const wordpick::Engine& engine, const std::vector<std::size_t>& columns,
-                                  const std::string& text) {
+// The shape `engine` sees in the first batch of `text` with the arguments `columns`.
+wordpick::BatchShape shape_of(const wordpick::Engine& engine, const std::vector<std::size_t>& columns,
+                              const std::string& text) {
   const wordpick::Selection selection = wordpick::make_selection(columns);
   wordpick::LineWords words = wordpick::line_words(selection);
   wordpick::Input in = wordpick::make_input((text.size() / 64 + 1) * 64);
   std::memcpy(in.bytes.get(), text.data(), text.size());
   engine.mark_newlines(in, 0, text.size());
   in.end = text.size();
-  return engine.strategy(in, wordpick::line_scan(words, in.bytes.get(), selection));
+  return engine.shape(in, wordpick::line_scan(words, in.bytes.get(), selection));
 }
 
 // How an engine writes short lines: compressing a vector in one instruction (avx512), through a
@@ -95,10 +95,10 @@ Compaction compaction_of(engines::Id id) {
                                            : Compaction::none;
 }
 
-// Where each strategy is chosen, as measured to pay (doc/performance.md; ranking as counted and
-// modelled there, not yet timed): by line length, the columns (zero-based, in argument order) and
-// how the engine compacts.
-TEST(LineStrategy, EachIsChosenWhereItPays) {
+// The first guess, which writes a run's first batches and small inputs before any strategy is
+// measured: where each strategy paid on the processors measured so far (doc/performance.md), by
+// line length, the columns (zero-based, in argument order) and how the engine compacts.
+TEST(LineStrategy, TheFirstGuessIsWhereEachPaidWhenMeasured) {
   using enum wordpick::StrategyId;
   constexpr std::size_t short_line = 12, up_to_a_block = 40, one_to_two_blocks = 90, long_line = 200;
   std::vector<std::size_t> twenty(20);
@@ -154,7 +154,7 @@ TEST(LineStrategy, EachIsChosenWhereItPays) {
                                                                                  : c.none;
       std::string columns;
       for (std::size_t column : c.columns) columns += std::to_string(column + 1) + ' ';
-      EXPECT_EQ(wordpick::strategy_name(strategy_for(engine, c.columns, lines_of(c.length))),
+      EXPECT_EQ(wordpick::strategy_name(shape_of(engine, c.columns, lines_of(c.length)).guess),
                 wordpick::strategy_name(expected))
           << engines::name(engine.id) << ", lines of " << c.length << " bytes, columns " << columns;
     }

@@ -3,12 +3,17 @@
 // silently lacked a feature would otherwise pass by running another engine) and to say in its log
 // which engines ran natively:
 //   wordpick avx2_deposit (tested here: avx2_deposit avx2_bmi avx2 sse2 portable plain)
-// With --strategy COLUMN... it reads up to 256 KiB of standard input and prints, for each engine
-// tested here, the line strategy its first batch of lines would take with those columns:
-//   avx512 compacted
+// With --strategy COLUMN... it writes those columns of standard input (up to 256 MiB of it) to
+// /dev/null with each engine tested here, timing every batch from the first on, and prints for
+// the length of the first batch's lines the strategies that take it, what each cost per byte of
+// input in ticks of the processor's counter, the first guess and the choice:
+//   avx2_deposit short_lines: guess compacted, chosen in_order
+//     compacted 0.631
+//     in_order 0.290
 // With --code-rules it prints instead, from the engine table, where each target string's
 // instructions may appear in the object code: a name prefix and the target string, a line each,
 // for check_engine_code.sh.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +24,7 @@
 #include "count_engine.h"
 #include "engines.h"
 #include "line_engine.h"
+#include "pick.h"
 #include "selection.h"
 
 namespace {
@@ -63,20 +69,52 @@ void print_strategies(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) columns.push_back(wordpick::column_index(argv[i]));
   const wordpick::Selection selection = wordpick::make_selection(columns);
   wordpick::LineWords words = wordpick::line_words(selection);
-  wordpick::Input in = wordpick::make_input(std::size_t{256} * 1024);
-  ssize_t n = 0;
-  while (in.end < in.capacity &&
-         (n = read(STDIN_FILENO, in.bytes.get() + in.end, in.capacity - in.end)) > 0) {
-    in.end += static_cast<std::size_t>(n);
+  // A copy of standard input that every engine reads from its start.
+  std::FILE* copy = std::tmpfile();
+  std::vector<char> chunk(1 << 20);
+  std::size_t total = 0;
+  for (ssize_t n;
+       total < (std::size_t{256} << 20) && (n = read(STDIN_FILENO, chunk.data(), chunk.size())) > 0;
+       total += static_cast<std::size_t>(n)) {
+    std::fwrite(chunk.data(), 1, static_cast<std::size_t>(n), copy);
   }
+  std::fflush(copy);
+  wordpick::Input first = wordpick::make_input(std::size_t{256} * 1024);
+  first.end = static_cast<std::size_t>(pread(fileno(copy), first.bytes.get(), first.capacity, 0));
+  const int null = open("/dev/null", O_WRONLY);
   for (const wordpick::Engine& engine : engines::runnable(wordpick::all_engines())) {
-    engine.mark_newlines(in, 0, in.end);
+    engine.mark_newlines(first, 0, first.end);
+    const wordpick::BatchShape shape =
+        engine.shape(first, wordpick::line_scan(words, first.bytes.get(), selection));
+    wordpick::StrategyChoice::Pace pace;
+    pace.warm_up = 0;
+    wordpick::StrategyChoice choice(std::nullopt, pace);
+    lseek(fileno(copy), 0, SEEK_SET);
+    wordpick::pick_columns(fileno(copy), null, selection, engine, {}, choice);
+    const auto chosen = choice.chosen(shape.length);
     print_name(engines::name(engine.id));
     std::printf(" ");
-    print_name(
-        wordpick::strategy_name(engine.strategy(in, wordpick::line_scan(words, in.bytes.get(), selection))));
+    print_name(wordpick::line_length_names[static_cast<std::size_t>(shape.length)]);
+    std::printf(": guess ");
+    print_name(wordpick::strategy_name(shape.guess));
+    std::printf(", chosen ");
+    print_name(chosen ? wordpick::strategy_name(*chosen) : "none yet (too little input)");
     std::printf("\n");
+    for (std::size_t id = 0; id < wordpick::strategy_count; ++id) {
+      const auto strategy = static_cast<wordpick::StrategyId>(id);
+      if ((shape.takes & wordpick::strategy_bit(strategy)) == 0) continue;
+      std::printf("  ");
+      print_name(wordpick::strategy_name(strategy));
+      const double cost = choice.cost(shape.length, strategy);
+      if (cost > 0) {
+        std::printf(" %.3f\n", cost);
+      } else {
+        std::printf(" -\n");
+      }
+    }
   }
+  close(null);
+  std::fclose(copy);
 }
 
 }  // namespace

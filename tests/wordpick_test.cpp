@@ -96,16 +96,22 @@ std::string read_all(int fd) {
 }
 
 Picked pick(const std::string& input, std::vector<std::size_t> columns, const wordpick::Engine& engine,
-            wordpick::BufferSizes sizes = {}) {
+            wordpick::BufferSizes sizes, wordpick::StrategyChoice& choice) {
   const int in = memfd_create("input", 0);
   const int out = memfd_create("output", 0);
   EXPECT_EQ(write(in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
   lseek(in, 0, SEEK_SET);
-  EXPECT_EQ(wordpick::pick_columns(in, out, wordpick::make_selection(columns), engine, sizes), 0);
+  EXPECT_EQ(wordpick::pick_columns(in, out, wordpick::make_selection(columns), engine, sizes, choice), 0);
   Picked picked{read_all(out), lseek(in, 0, SEEK_CUR)};
   close(in);
   close(out);
   return picked;
+}
+
+Picked pick(const std::string& input, std::vector<std::size_t> columns, const wordpick::Engine& engine,
+            wordpick::BufferSizes sizes = {}) {
+  wordpick::StrategyChoice choice;
+  return pick(input, std::move(columns), engine, sizes, choice);
 }
 
 const std::vector<wordpick::Engine> engines_here = wordpick_engines();
@@ -284,6 +290,94 @@ TEST(PickColumns, RankedColumnsInBlocksFullOfWords) {
       {4, 63, 64, 65, 299},
       {no_column, 3, 12}};
   EXPECT_TRUE(every_shift_matches_the_model(" q\n", tail, lists));
+}
+
+// Lines of `shortest` to `longest` bytes of words of one to six bytes between runs of blanks, tabs
+// and carriage returns, with now and then a word of 70 bytes, a line of 300 words or a line of
+// blanks; then an empty line, and a line after it that must not be written.
+std::string lines_between(std::mt19937& rng, std::size_t shortest, std::size_t longest, std::size_t size) {
+  std::uniform_int_distribution<std::size_t> length(shortest, longest), word(1, 6), gap(0, 9), rare(0, 59);
+  std::string text;
+  while (text.size() < size) {
+    const std::size_t odd = rare(rng);
+    std::string line = odd == 0 ? three_hundred_words() : odd == 1 ? " \t \r\n" : "";
+    for (const std::size_t end = length(rng); line.size() + 1 < end;) {
+      line +=
+          odd == 2 ? std::string(70, 'w') : std::string(word(rng), static_cast<char>('a' + text.size() % 26));
+      const std::size_t g = gap(rng);
+      line += g < 6 ? " " : g == 6 ? "  " : g == 7 ? "\t" : "\r ";
+    }
+    text += line.back() == '\n' ? line : line + '\n';
+  }
+  return text + "\nafter the empty line\n";
+}
+
+// Every strategy, held by name where it takes the columns, on every engine, against the model: a
+// table of column lists of every shape the strategies tell apart, on text of every line length
+// the choice tells apart and on text that mixes them, with buffers of the usual size, so small
+// that a batch is a few lines, and so small that reads end mid-line. No text is shaped for a
+// choice: each strategy that takes a list writes all of its batches.
+TEST(PickColumns, EveryStrategyHeldByNameMatchesTheModel) {
+  std::vector<std::size_t> first_twenty(20), first_sixty_four(64), first_twelve(12);
+  for (std::size_t column = 0; column < 64; ++column) {
+    first_sixty_four[column] = column;
+    if (column < 20) first_twenty[column] = column;
+    if (column < 12) first_twelve[column] = column;
+  }
+  const std::vector<std::vector<std::size_t>> lists = {{},
+                                                       {no_column},
+                                                       {0},
+                                                       {1},
+                                                       {3},
+                                                       {5},
+                                                       {0, 2},
+                                                       {2, 0},
+                                                       {0, 0},
+                                                       {1, 4, 8},
+                                                       {8},
+                                                       {9},
+                                                       {0, 9},
+                                                       {2, 10, 11},
+                                                       {9, 62, 63},
+                                                       {4, 63, 64, 65, 299},
+                                                       {no_column, 3, 12},
+                                                       {4, 3, 2, 1, 0},
+                                                       {1, 0, 2, 0, 0},
+                                                       first_twelve,
+                                                       first_twenty,
+                                                       first_sixty_four,
+                                                       {0, 1, 2, 3, 4, 5, 6, 7, 8}};
+  std::mt19937 rng(33);
+  struct Text {
+    const char* name;
+    std::string bytes;
+  };
+  const Text texts[] = {
+      {"short lines", lines_between(rng, 2, 30, 3000)},
+      {"lines up to a block", lines_between(rng, 32, 64, 3000)},
+      {"lines of one to two blocks", lines_between(rng, 64, 128, 4000)},
+      {"long lines", lines_between(rng, 129, 700, 6000)},
+      {"mixed lines", lines_between(rng, 2, 200, 4000)},
+  };
+  const wordpick::BufferSizes sizes[] = {{}, {256, 150}, {128, 7}};
+  for (const auto& engine : engines_here) {
+    for (const Text& text : texts) {
+      for (const auto& columns : lists) {
+        const std::string expected = pick_model(text.bytes, columns);
+        for (std::size_t id = 0; id < wordpick::strategy_count; ++id) {
+          const auto strategy = static_cast<wordpick::StrategyId>(id);
+          for (const wordpick::BufferSizes size : sizes) {
+            wordpick::StrategyChoice held(strategy);
+            const std::string got = pick(text.bytes, columns, engine, size, held).output;
+            if (held.batches(strategy) == 0) continue;  // it takes no batch of these columns
+            ASSERT_EQ(got, expected) << engines::name(engine.id) << " held to "
+                                     << wordpick::strategy_name(strategy) << ", " << text.name << ", "
+                                     << columns.size() << " columns, " << size.input << "-byte input";
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(PickColumns, LongLinesAndLongWordsCrossTheBufferEdge) {

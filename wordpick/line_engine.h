@@ -25,8 +25,8 @@
 
 namespace wordpick {
 
-// The ways a batch of lines can be written (kernels/strategies.h, where each says when it applies),
-// by name, so that tests and diagnostics can ask which one a batch takes.
+// The ways a batch of lines can be written (kernels/strategies.h, where each says when it writes a
+// batch correctly), by name, so that tests, diagnostics and builds can hold a batch to one.
 enum class StrategyId {
   ranked,
   leading,
@@ -48,6 +48,32 @@ inline constexpr std::string_view strategy_names[strategy_count] = {
 constexpr std::string_view strategy_name(StrategyId id) {
   return strategy_names[static_cast<std::size_t>(id)];
 }
+
+// A set of strategies, bit i for StrategyId i.
+using StrategySet = std::uint32_t;
+constexpr StrategySet strategy_bit(StrategyId id) { return StrategySet{1} << static_cast<unsigned>(id); }
+static_assert(strategy_count <= 32);
+
+// How long a batch's lines are, judged from a sample of them (kernels/walk.h): more than two to a
+// block, one to two to a block, one to two blocks to a line, or longer or mixed.
+enum class LineLength { short_lines, up_to_a_block, one_to_two_blocks, other };
+inline constexpr std::size_t line_length_count = 4;
+inline constexpr std::string_view line_length_names[line_length_count] = {"short_lines", "up_to_a_block",
+                                                                          "one_to_two_blocks", "other"};
+
+// What the choice of a batch's strategy rests on: how long its lines are, the strategies that
+// write it correctly on this engine, and the first guess among them before any is measured.
+struct BatchShape {
+  LineLength length;
+  StrategySet takes;
+  StrategyId guess;
+};
+
+// How a batch is written: with which strategy, on lines of which length.
+struct BatchPlan {
+  LineLength length;
+  StrategyId strategy;
+};
 
 // A batch: one call of Engine::pick_lines, which writes the complete lines that have arrived.
 // What the driver (pick.cpp) and the kernels (line_kernels.h and kernels/) rely on, in one place:
@@ -72,11 +98,12 @@ struct Engine {
   engines::Id id;
   // Marks the newlines among the bytes [from, to) of the input that have just arrived.
   void (*mark_newlines)(Input& in, std::size_t from, std::size_t to);
-  // Writes the complete lines that have arrived; true when an empty line ended the run.
-  // `repeats` is the most times any column is named, which bounds a line's output.
-  bool (*pick_lines)(Input& in, const LineScan& scan, std::size_t repeats, Output& out);
-  // The strategy that the next call of pick_lines would write its batch of lines with.
-  StrategyId (*strategy)(const Input& in, const LineScan& scan);
+  // What the batch of lines that have arrived is like, for the choice of its strategy.
+  BatchShape (*shape)(const Input& in, const LineScan& scan);
+  // Writes the complete lines that have arrived as `plan` says, with a strategy that `shape` says
+  // takes them; true when an empty line ended the run. `repeats` is the most times any column is
+  // named, which bounds a line's output.
+  bool (*pick_lines)(Input& in, const LineScan& scan, std::size_t repeats, Output& out, BatchPlan plan);
   // Takes the piece [pos, to) of a long line, keeping its wanted words.
   void (*feed_long_line)(LongLine& line, const Selection& selection, const char* bytes, std::size_t pos,
                          std::size_t to);

@@ -43,27 +43,24 @@ void mark_newlines(Input& in, std::size_t from, std::size_t to) {
 // and with every word start numbered at once;
 #include "kernels/numbering.h"
 
-// the strategies, and the one place the choice among them is made;
+// the strategies, and the one list that names them;
 #include "kernels/strategies.h"
 
 // long lines in pieces.
 #include "kernels/long_line.h"
 
-// The loop for the batch of lines from `from` on: chosen by the arguments and the batch's lines.
+// What the batch of lines that have arrived is like: their length, judged from the first of them,
+// and the strategies that take it.
 template <class Isa>
-LinesLoop batch_loop(const Input& in, const LineScan& scan, std::size_t from) {
-  return choose_lines_loop<Isa>(scan, line_length(in.newline.get(), from, in.end));
-}
-
-template <class Isa>
-StrategyId batch_strategy(const Input& in, const LineScan& scan) {
-  return batch_loop<Isa>(in, scan, std::max(in.begin, in.searched)).strategy;
+BatchShape batch_shape(const Input& in, const LineScan& scan) {
+  return LineStrategies<Isa>::shape(scan,
+                                    line_length(in.newline.get(), std::max(in.begin, in.searched), in.end));
 }
 
 // Writes the complete lines that have arrived, walking the newline bitmap. True when an empty
 // line ended the run; `begin` is then just past it. (line_engine.h states what a batch keeps to.)
 template <class Isa>
-bool pick_lines_of_batch(Input& in, const LineScan& scan, std::size_t repeats, Output& out) {
+bool pick_lines_of_batch(Input& in, const LineScan& scan, std::size_t repeats, Output& out, BatchPlan plan) {
   const std::size_t from = std::max(in.begin, in.searched);
   if (from >= in.end) return false;
   // The bitmap word at `end` covers the zeroed bytes past it too; a newline is marked there
@@ -71,7 +68,7 @@ bool pick_lines_of_batch(Input& in, const LineScan& scan, std::size_t repeats, O
   in.newline[in.end / block] |= std::uint64_t{1} << (in.end % block);
   Walk walk{in.begin, from / block, in.newline[from / block] & bits::at_or_above(from % block)};
   char* to = out.bytes.get() + out.used;
-  const LinesLoop loop = batch_loop<Isa>(in, scan, from);
+  const LinesLoop loop = LineStrategies<Isa>::loop(plan.strategy, scan, plan.length);
   // The room is reckoned for the worst case from where the walk starts, so a line at the limit
   // may well fit in what is really left: it is measured again, and takes the careful path only
   // if it still may not fit.
@@ -114,9 +111,12 @@ bool pick_lines_of_batch(Input& in, const LineScan& scan, std::size_t repeats, O
 }
 
 template <class Isa>
-bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& out) {
+bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& out, BatchPlan plan) {
   batch_starts(in, out);
-  const bool ended = pick_lines_of_batch<Isa>(in, scan, repeats, out);
+#if defined(WORDTOOLS_CHECK_BATCHES)
+  assert((batch_shape<Isa>(in, scan).takes & strategy_bit(plan.strategy)) != 0);
+#endif
+  const bool ended = pick_lines_of_batch<Isa>(in, scan, repeats, out, plan);
   batch_ends(in, out, ended);
   return ended;
 }
@@ -124,5 +124,5 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& ou
 // The engine these kernels make for `Isa`.
 template <class Isa>
 constexpr Engine engine(engines::Id id) noexcept {
-  return {id, mark_newlines<Isa>, pick_lines<Isa>, batch_strategy<Isa>, feed_long_line<Isa>};
+  return {id, mark_newlines<Isa>, batch_shape<Isa>, pick_lines<Isa>, feed_long_line<Isa>};
 }

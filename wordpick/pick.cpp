@@ -7,6 +7,7 @@
 #include "fdio.h"
 #include "platform.h"
 #include "report.h"
+#include "ticks.h"
 
 namespace wordpick {
 namespace {
@@ -36,6 +37,19 @@ bool continue_long_line(Input& in, LongLine& line, const Selection& selection, c
   return true;
 }
 
+// Writes the complete lines that have arrived with the strategy `choice` takes for them, and tells
+// it what they cost. True when an empty line ended the run.
+bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& out, const Engine& engine,
+                StrategyChoice& choice) {
+  const BatchShape shape = engine.shape(in, scan);
+  const std::size_t begin = in.begin;
+  const StrategyId strategy = choice.choose(shape, in.end - std::max(in.begin, in.searched));
+  const std::uint64_t start = ticks::now();
+  const bool ended = engine.pick_lines(in, scan, repeats, out, {shape.length, strategy});
+  choice.record(shape, strategy, in.begin - begin, ticks::now() - start);
+  return ended;
+}
+
 }  // namespace
 
 BufferSizes buffer_sizes(int in) {
@@ -47,6 +61,12 @@ BufferSizes buffer_sizes(int in) {
 }
 
 int pick_columns(int in_fd, int out_fd, const Selection& selection, const Engine& engine, BufferSizes sizes) {
+  StrategyChoice choice;
+  return pick_columns(in_fd, out_fd, selection, engine, sizes, choice);
+}
+
+int pick_columns(int in_fd, int out_fd, const Selection& selection, const Engine& engine, BufferSizes sizes,
+                 StrategyChoice& choice) {
   constexpr std::size_t block = word_rule::block_size;
   Output out{out_fd, nullptr, std::max<std::size_t>(sizes.output, 1), 0};
   try {
@@ -66,7 +86,7 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, const Engine
       engine.mark_newlines(in, in.end, in.end + static_cast<std::size_t>(n));
       in.end += static_cast<std::size_t>(n);
       if (line.active && !continue_long_line(in, line, selection, engine, out)) continue;
-      if (engine.pick_lines(in, lines, repeats, out)) {
+      if (pick_lines(in, lines, repeats, out, engine, choice)) {
         flush(out);
         fdio::give_back(in_fd, in.end - in.begin);
         return exit_ok;
@@ -83,7 +103,7 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, const Engine
       in.bytes[in.end] = '\n';
       engine.mark_newlines(in, in.end, in.end + 1);
       ++in.end;
-      engine.pick_lines(in, lines, repeats, out);
+      pick_lines(in, lines, repeats, out, engine, choice);
     }
     flush(out);
     return exit_ok;

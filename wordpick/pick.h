@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "choice.h"
 #include "line_engine.h"
 #include "selection.h"
 
@@ -25,5 +26,9 @@ BufferSizes buffer_sizes(int in);
 // leaves a seekable `in` just past what it consumed. Returns the exit status of a normal run;
 // read and write errors end the program.
 int pick_columns(int in, int out, const Selection& selection, const Engine& engine, BufferSizes sizes = {});
+
+// The same with `choice` choosing each batch's strategy, which keeps what it measured.
+int pick_columns(int in, int out, const Selection& selection, const Engine& engine, BufferSizes sizes,
+                 StrategyChoice& choice);
 
 }  // namespace wordpick

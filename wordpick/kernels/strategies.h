@@ -1,59 +1,65 @@
-// The line strategies, each a small type that says when it applies and how it writes lines; the
-// list at the end is the one place the choice among them is made.
+// The line strategies, each a small type that says when it writes a batch correctly and how it
+// writes lines; the list at the end is the one place they are named, in the order of the first
+// guess among them. Which of those that take a batch writes it is measured as the program runs
+// (wordpick/choice.h).
 // Included by line_kernels.h inside an engine's namespace and target region, after the pieces
 // before it there; it includes nothing itself.
 #pragma once
 
-// A strategy has its `id`, by which tests and diagnostics ask for it; `applies<Isa>(scan, length)`:
-// whether it takes a batch whose lines are of that length, for the arguments `scan` was made from,
-// on an engine of `Isa`; and `overrun`: how far past the end of its output it may write (0 where
-// it writes nothing there). Then either
+// A strategy has its `id`, by which tests, diagnostics and builds ask for it;
+// `takes<Isa>(scan, length)`: whether it writes correctly a batch whose lines are of that length,
+// for the arguments `scan` was made from, on an engine of `Isa`: by the shape of the column list,
+// what the engine has, and the most columns it has bits or rounds for, never by what is faster;
+// `guess<Isa>(scan, length)`: whether it is the first guess for such a batch, where it takes it
+// and no strategy before it in the list is guessed, until the program has measured the ones that
+// take it; and `overrun`: how far past the end of its output it may write (0 where it writes
+// nothing there). Then either
 // - `put_line<Isa>(scan, first_column, begin, newline, to)`: writes the line [begin, newline) and
 //   returns true, or returns false having written nothing where the line's first window cannot
 //   settle it (pick_lines_before loops over lines with it; such a line is searched in full), or
 // - `lines_before<Isa>(scan)`: a loop of its own that writes the batch.
 
-// Short lines, a block at a time by compaction, on engines that compress bytes (compaction.h).
+// Lines a block at a time by compaction, on engines that compress bytes (compaction.h).
 struct Compacted {
   static constexpr StrategyId id = StrategyId::compacted;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
-  static bool applies(const LineScan& scan, LineLength length) {
-    if constexpr (compresses<Isa>) {
-      return compaction_pays<Isa>(scan, length);
-    } else {
-      return false;
-    }
+  static bool takes(const LineScan& scan, LineLength) {
+    return compresses<Isa> && compaction_takes(scan);
+  }
+  template <class Isa>
+  static bool guess(const LineScan& scan, LineLength length) {
+    return compaction_pays<Isa>(scan, length);
   }
   template <class Isa>
   static LinesBefore lines_before(const LineScan& scan) {
     if constexpr (compresses<Isa>) {
       return lines_compacted<Isa>(scan.compaction_passes);
     } else {
-      return nullptr;  // never chosen
+      return nullptr;  // never taken
     }
   }
 };
 
-// Short lines a block at a time by compaction, every start ranked within its line in a register,
-// on engines that rank a vector of bytes at once (numbering.h).
+// Lines a block at a time by compaction, every start ranked within its line in a register, on
+// engines that rank a vector of bytes at once (numbering.h).
 struct Ranked {
   static constexpr StrategyId id = StrategyId::ranked;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
-  static bool applies(const LineScan& scan, LineLength length) {
-    if constexpr (ranks<Isa>) {
-      return ranking_pays(scan, length);
-    } else {
-      return false;
-    }
+  static bool takes(const LineScan& scan, LineLength) {
+    return ranks<Isa> && numbering_takes(scan);
+  }
+  template <class Isa>
+  static bool guess(const LineScan& scan, LineLength length) {
+    return ranking_pays(scan, length);
   }
   template <class Isa>
   static LinesBefore lines_before(const LineScan&) {
     if constexpr (ranks<Isa>) {
       return lines_ranked<Isa>();
     } else {
-      return nullptr;  // never chosen
+      return nullptr;  // never taken
     }
   }
 };
@@ -64,19 +70,19 @@ struct Numbered {
   static constexpr StrategyId id = StrategyId::numbered;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
-  static bool applies(const LineScan& scan, LineLength length) {
-    if constexpr (numbers<Isa>) {
-      return numbering_pays<Isa>(scan, length);
-    } else {
-      return false;
-    }
+  static bool takes(const LineScan& scan, LineLength) {
+    return numbers<Isa> && numbering_takes(scan);
+  }
+  template <class Isa>
+  static bool guess(const LineScan& scan, LineLength length) {
+    return numbering_pays<Isa>(scan, length);
   }
   template <class Isa>
   static LinesBefore lines_before(const LineScan&) {
     if constexpr (numbers<Isa>) {
       return lines_numbered<Isa>();
     } else {
-      return nullptr;  // never chosen
+      return nullptr;  // never taken
     }
   }
 };
@@ -87,49 +93,52 @@ struct Leading {
   static constexpr StrategyId id = StrategyId::leading;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
-  static bool applies(const LineScan& scan, LineLength length) {
-    if constexpr (numbers<Isa>) {
-      return leading_pays<Isa>(scan, length);
-    } else {
-      return false;
-    }
+  static bool takes(const LineScan& scan, LineLength) {
+    return numbers<Isa> && wants_leading_columns(scan);
+  }
+  template <class Isa>
+  static bool guess(const LineScan& scan, LineLength length) {
+    return leading_pays<Isa>(scan, length);
   }
   template <class Isa>
   static LinesBefore lines_before(const LineScan&) {
     if constexpr (numbers<Isa>) {
       return lines_leading<Isa>();
     } else {
-      return nullptr;  // never chosen
+      return nullptr;  // never taken
     }
   }
 };
 
-// One of the first four columns, written once, on short lines: a block at a time. Never on engines
-// that compress a vector at once, where compaction takes every such batch.
+// One of the first four columns, written once: a block at a time (column_blocks.h).
 struct ColumnByBlocks {
   static constexpr StrategyId id = StrategyId::column_by_blocks;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static bool applies(const LineScan& scan, LineLength length) {
-    return !compresses_by_vector<Isa> && scan.one_column && length == LineLength::short_lines;
+  static bool takes(const LineScan& scan, LineLength) {
+    return scan.one_column;
+  }
+  template <class Isa>
+  static bool guess(const LineScan&, LineLength length) {
+    return !compresses_by_vector<Isa> && length == LineLength::short_lines;
   }
   template <class Isa>
   static LinesBefore lines_before(const LineScan& scan) {
-    if constexpr (compresses_by_vector<Isa>) {
-      return nullptr;  // never chosen
-    } else {
-      return column_by_blocks<Isa>(scan.wanted[0]);
-    }
+    return column_by_blocks<Isa>(scan.wanted[0]);
   }
 };
 
-// The same on longer lines: from each line's first window.
+// The same from each line's first window.
 struct ColumnInWindow {
   static constexpr StrategyId id = StrategyId::column_in_window;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static bool applies(const LineScan& scan, LineLength) {
+  static bool takes(const LineScan& scan, LineLength) {
     return scan.one_column;
+  }
+  template <class Isa>
+  static bool guess(const LineScan&, LineLength) {
+    return true;
   }
   template <class Isa>
   [[gnu::always_inline]] static bool put_line(const LineScan& scan, std::size_t first_column,
@@ -143,8 +152,12 @@ struct FirstWindow {
   static constexpr StrategyId id = StrategyId::first_window;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static bool applies(const LineScan& scan, LineLength) {
+  static bool takes(const LineScan& scan, LineLength) {
     return scan.within_window;
+  }
+  template <class Isa>
+  static bool guess(const LineScan&, LineLength) {
+    return true;
   }
   template <class Isa>
   [[gnu::always_inline]] static bool put_line(const LineScan& scan, std::size_t, std::size_t begin,
@@ -158,8 +171,12 @@ struct InOrder {
   static constexpr StrategyId id = StrategyId::in_order;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static bool applies(const LineScan& scan, LineLength) {
+  static bool takes(const LineScan& scan, LineLength) {
     return scan.in_line_order;
+  }
+  template <class Isa>
+  static bool guess(const LineScan&, LineLength) {
+    return true;
   }
   template <class Isa>
   [[gnu::always_inline]] static bool put_line(const LineScan& scan, std::size_t, std::size_t begin,
@@ -169,15 +186,18 @@ struct InOrder {
   }
 };
 
-// Up to four arguments in any order, where the window strategies do not take them (a wanted word
-// past the first four, or not one of those alone): the line's wanted words found, then written in
-// argument order.
+// Up to four arguments in any order: the line's wanted words found, then written in argument
+// order.
 struct WholeLine {
   static constexpr StrategyId id = StrategyId::whole_line;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static bool applies(const LineScan& scan, LineLength) {
+  static bool takes(const LineScan& scan, LineLength) {
     return scan.few_columns;
+  }
+  template <class Isa>
+  static bool guess(const LineScan&, LineLength) {
+    return true;
   }
   template <class Isa>
   [[gnu::always_inline]] static bool put_line(const LineScan& scan, std::size_t, std::size_t begin,
@@ -193,8 +213,12 @@ struct ReverseOrder {
   static constexpr StrategyId id = StrategyId::reverse_order;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static bool applies(const LineScan& scan, LineLength) {
+  static bool takes(const LineScan& scan, LineLength) {
     return scan.reverse_line_order;
+  }
+  template <class Isa>
+  static bool guess(const LineScan&, LineLength) {
+    return true;
   }
   template <class Isa>
   [[gnu::always_inline]] static bool put_line(const LineScan& scan, std::size_t, std::size_t begin,
@@ -204,12 +228,16 @@ struct ReverseOrder {
   }
 };
 
-// Any other list: the words found, and for each run of arguments in order the part the line has.
+// Any list: the words found, and for each run of arguments in order the part the line has.
 struct ManyColumns {
   static constexpr StrategyId id = StrategyId::many_columns;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static bool applies(const LineScan&, LineLength) {
+  static bool takes(const LineScan&, LineLength) {
+    return true;
+  }
+  template <class Isa>
+  static bool guess(const LineScan&, LineLength) {
     return true;
   }
   template <class Isa>
@@ -226,7 +254,8 @@ template <class Strategy, class Isa>
 concept LineStrategy = requires(const LineScan& scan, LineLength length, std::size_t column, char*& to) {
   { Strategy::id } -> std::convertible_to<StrategyId>;
   { Strategy::overrun } -> std::convertible_to<std::size_t>;
-  { Strategy::template applies<Isa>(scan, length) } -> std::same_as<bool>;
+  { Strategy::template takes<Isa>(scan, length) } -> std::same_as<bool>;
+  { Strategy::template guess<Isa>(scan, length) } -> std::same_as<bool>;
 }
 &&(
     requires(const LineScan& scan, std::size_t column, char*& to) {
@@ -253,17 +282,6 @@ LinesLoop loop_of(const LineScan& scan, LineLength length) {
   }
 }
 
-// The loop of the first of `Strategies` that applies; the last applies to everything.
-template <class Isa, class Strategy, class... Rest>
-LinesLoop first_that_applies(const LineScan& scan, LineLength length) {
-  if constexpr (sizeof...(Rest) == 0) {
-    return loop_of<Isa, Strategy>(scan, length);
-  } else {
-    return Strategy::template applies<Isa>(scan, length) ? loop_of<Isa, Strategy>(scan, length)
-                                                         : first_that_applies<Isa, Rest...>(scan, length);
-  }
-}
-
 // Whether `Strategies` name every StrategyId once each.
 template <class... Strategies>
 consteval bool each_strategy_once() {
@@ -274,17 +292,41 @@ consteval bool each_strategy_once() {
   return sizeof...(Strategies) == strategy_count;
 }
 
-// The strategies in the order they are tried for each batch of lines: the one place the choice is
-// made. A strategy left out, named twice or lacking a member fails the build.
+// The strategies of an engine of `Isa`, in the order of the first guess. A strategy left out,
+// named twice or lacking a member fails the build. The last takes every batch and is guessed
+// wherever no other is.
 template <class Isa, class... Strategies>
-LinesLoop choose_among(const LineScan& scan, LineLength length) {
+struct StrategyList {
   static_assert((LineStrategy<Strategies, Isa> && ...), "a line strategy lacks a member");
   static_assert(each_strategy_once<Strategies...>(), "the list must name every StrategyId once");
-  return first_that_applies<Isa, Strategies...>(scan, length);
-}
+
+  // The strategies that take a batch of lines of `length`, and the first of them that is guessed.
+  static BatchShape shape(const LineScan& scan, LineLength length) {
+    BatchShape shape{length, 0, StrategyId::many_columns};
+    bool guessed = false;
+    const auto look = [&]<class Strategy>() {
+      if (!Strategy::template takes<Isa>(scan, length)) return;
+      shape.takes |= strategy_bit(Strategy::id);
+      if (!guessed && Strategy::template guess<Isa>(scan, length)) {
+        shape.guess = Strategy::id;
+        guessed = true;
+      }
+    };
+    (look.template operator()<Strategies>(), ...);
+    return shape;
+  }
+
+  // The loop of the strategy `id`.
+  static LinesLoop loop(StrategyId id, const LineScan& scan, LineLength length) {
+    LinesLoop found{};
+    const auto look = [&]<class Strategy>() {
+      if (Strategy::id == id) found = loop_of<Isa, Strategy>(scan, length);
+    };
+    (look.template operator()<Strategies>(), ...);
+    return found;
+  }
+};
 
 template <class Isa>
-LinesLoop choose_lines_loop(const LineScan& scan, LineLength length) {
-  return choose_among<Isa, Ranked, Leading, Numbered, Compacted, ColumnByBlocks, ColumnInWindow, FirstWindow,
-                      InOrder, WholeLine, ReverseOrder, ManyColumns>(scan, length);
-}
+using LineStrategies = StrategyList<Isa, Ranked, Leading, Numbered, Compacted, ColumnByBlocks, ColumnInWindow,
+                                    FirstWindow, InOrder, WholeLine, ReverseOrder, ManyColumns>;

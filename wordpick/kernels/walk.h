@@ -129,7 +129,6 @@ inline Stop block_loop_stop(const char* bytes, const std::uint64_t* newlines, co
 // never need the second step, and longer ones still branch after it (176 bytes: 1.02 times).
 // Lines of 32 to 64 bytes (`up_to_a_block`) take the walk of other lines here; only compaction
 // tells them apart.
-enum class LineLength { short_lines, up_to_a_block, one_to_two_blocks, other };
 
 inline LineLength line_length(const std::uint64_t* newlines, std::size_t from, std::size_t end) {
   constexpr std::size_t sample = 64;  // bitmap words
