@@ -20,7 +20,7 @@ mkdir -p "fuzz/corpus-run/$target"
 [[ $engine == all ]] && engine=""
 status=0
 WORDTOOLS_TEST_ENGINE=$engine LLVM_PROFILE_FILE="$profiles/%p.profraw" "$build/fuzz/$target" \
-  -max_total_time=$((minutes * 60)) -print_final_stats=1 "fuzz/corpus-run/$target" "fuzz/corpus/$target" \
+  -max_len=4096 -max_total_time=$((minutes * 60)) -print_final_stats=1 "fuzz/corpus-run/$target" "fuzz/corpus/$target" \
   >"$profiles/log" 2>&1 || status=$?
 if [[ $status != 0 ]]; then
   tail -n 60 "$profiles/log"

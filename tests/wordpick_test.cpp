@@ -316,7 +316,8 @@ std::string lines_between(std::mt19937& rng, std::size_t shortest, std::size_t l
 // table of column lists of every shape the strategies tell apart, on text of every line length
 // the choice tells apart and on text that mixes them, with buffers of the usual size, so small
 // that a batch is a few lines, and so small that reads end mid-line. No text is shaped for a
-// choice: each strategy that takes a list writes all of its batches.
+// choice: each strategy that takes a list writes all of its batches. Then the same with the
+// strategy changing from batch to batch.
 TEST(PickColumns, EveryStrategyHeldByNameMatchesTheModel) {
   std::vector<std::size_t> first_twenty(20), first_sixty_four(64), first_twelve(12);
   for (std::size_t column = 0; column < 64; ++column) {
@@ -364,6 +365,13 @@ TEST(PickColumns, EveryStrategyHeldByNameMatchesTheModel) {
     for (const Text& text : texts) {
       for (const auto& columns : lists) {
         const std::string expected = pick_model(text.bytes, columns);
+        // And a choice so restless that it tries another strategy every few batches.
+        for (const wordpick::BufferSizes size : sizes) {
+          wordpick::StrategyChoice restless(std::nullopt, {0, 0, 1e9, 1, 1, 1});
+          ASSERT_EQ(pick(text.bytes, columns, engine, size, restless).output, expected)
+              << engines::name(engine.id) << ", strategies changing, " << text.name << ", " << columns.size()
+              << " columns, " << size.input << "-byte input";
+        }
         for (std::size_t id = 0; id < wordpick::strategy_count; ++id) {
           const auto strategy = static_cast<wordpick::StrategyId>(id);
           for (const wordpick::BufferSizes size : sizes) {
