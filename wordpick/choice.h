@@ -39,6 +39,7 @@ consteval std::optional<StrategyId> held_by_build() {
   }
   throw "WORDTOOLS_STRATEGY names no strategy";
 }
+inline constexpr std::optional<StrategyId> held_strategy = held_by_build();
 
 // The strategy named `name`, if any.
 std::optional<StrategyId> strategy_named(std::string_view name);
@@ -57,7 +58,7 @@ class StrategyChoice {
   static constexpr std::size_t samples = 5;
 
   // Every batch that `held` takes is written with it.
-  explicit StrategyChoice(std::optional<StrategyId> held = held_by_build()) : StrategyChoice(held, Pace{}) {}
+  explicit StrategyChoice(std::optional<StrategyId> held = held_strategy) : StrategyChoice(held, Pace{}) {}
   StrategyChoice(std::optional<StrategyId> held, Pace pace) : held_(held), pace_(pace) {}
 
   // The strategy for a batch of `shape`, with `bytes` of lines to write.
