@@ -20,14 +20,15 @@ namespace {
 
 std::string run(int in, int out, const std::string& input, const std::vector<std::size_t>& columns,
                 const wordpick::Engine& engine, wordpick::BufferSizes sizes,
-                std::optional<wordpick::StrategyId> held, off_t& offset) {
+                const wordpick::StrategyChoice& how, off_t& offset) {
   ftruncate(in, 0);
   ftruncate(out, 0);
   if (pwrite(in, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size())) std::abort();
   lseek(in, 0, SEEK_SET);
   lseek(out, 0, SEEK_SET);
-  wordpick::StrategyChoice choice(held);
-  if (wordpick::pick_columns(in, out, wordpick::make_selection(columns), engine, sizes, choice) != 0) std::abort();
+  wordpick::StrategyChoice choice = how;
+  if (wordpick::pick_columns(in, out, wordpick::make_selection(columns), engine, sizes, choice) != 0)
+    std::abort();
   offset = lseek(in, 0, SEEK_CUR);
   const off_t size = lseek(out, 0, SEEK_CUR);
   std::string output(static_cast<std::size_t>(size), '\0');
@@ -50,11 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t output = size_bits >= 16 ? 1 + size_bits % 16 : 150 + 60 * (size_bits % 8);
   const std::size_t reads[] = {64, 128, 256, 2048};
   const wordpick::BufferSizes sizes{reads[size_bits % 4], output};
-  // The second holds every batch to a strategy where it takes it, or leaves the choice to the
-  // program.
-  const std::optional<wordpick::StrategyId> held =
-      data[1] % 16 < wordpick::strategy_count ? std::optional(static_cast<wordpick::StrategyId>(data[1] % 16))
-                                               : std::nullopt;
+  // The second holds every batch to a strategy where it takes it; or has the program try another
+  // on every batch, on all the lines that have arrived or on a slice of them (which strategy that
+  // is depends on what the batches before cost, and none may change a byte); or leaves the choice
+  // to the program, which on inputs this small keeps to its first guess.
+  const std::size_t how = data[1] % 16;
+  const double near = how < 13 ? 1e9 : 0;
+  const wordpick::StrategyChoice choice =
+      how < wordpick::strategy_count ? wordpick::StrategyChoice(static_cast<wordpick::StrategyId>(how))
+      : how < 15
+          ? wordpick::StrategyChoice(std::nullopt, {0, 0, near, 1, 1, 1, 16 + std::size_t{data[1]} * 2})
+          : wordpick::StrategyChoice(std::nullopt);
   // Up to six columns, or where it says seven, a count in the next byte, up to 38: the
   // strategies for many columns need more than a few. Columns go up to the 72nd, past the 64 that
   // numbering and ranking count.
@@ -74,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const auto engines_here = wordpick_engines();
   for (const auto& engine : engines_here) {
     off_t offset = 0;
-    if (run(in, out, input, columns, engine, sizes, held, offset) != expected) std::abort();
+    if (run(in, out, input, columns, engine, sizes, choice, offset) != expected) std::abort();
     if (static_cast<std::size_t>(offset) != consumed) std::abort();
   }
   return 0;

@@ -42,10 +42,10 @@ std::vector<wordpick::StrategyId> run(StrategyChoice& choice, const BatchShape& 
                                       const Cost& cost, std::size_t bytes = batch) {
   std::vector<wordpick::StrategyId> chosen;
   for (std::size_t n = 0; n < count; ++n) {
-    const wordpick::StrategyId strategy = choice.choose(shape, bytes);
-    chosen.push_back(strategy);
-    choice.record(shape, strategy, bytes,
-                  static_cast<std::uint64_t>(cost(n, strategy) * static_cast<double>(bytes)));
+    const StrategyChoice::Pick pick = choice.choose(shape, bytes);
+    chosen.push_back(pick.strategy);
+    choice.record(shape, pick.strategy, pick.bytes,
+                  static_cast<std::uint64_t>(cost(n, pick.strategy) * static_cast<double>(pick.bytes)));
   }
   return chosen;
 }
@@ -82,6 +82,23 @@ TEST(StrategyChoice, BatchesTooSmallToTimeTakeTheChoiceSoFar) {
   EXPECT_EQ(others(small, 0, compacted), 0u);  // no warm-up counted, nothing measured
   run(choice, short_lines, 100, always(steady));
   EXPECT_EQ(run(choice, short_lines, 1, always(steady), 1000)[0], in_order);
+}
+
+TEST(StrategyChoice, AFirstTryOrOneFarFromTheCheapestWritesASlice) {
+  StrategyChoice choice(std::nullopt);
+  for (std::size_t n = 0; n < pace.warm_up; ++n) EXPECT_EQ(choice.choose(short_lines, batch).bytes, batch);
+  run(choice, short_lines, pace.warm_up, always(steady));
+  // compacted (the guess), in_order, whole_line and many_columns are each tried on a slice.
+  for (int first_try = 0; first_try < 4; ++first_try) {
+    const StrategyChoice::Pick pick = choice.choose(short_lines, batch);
+    EXPECT_EQ(pick.bytes, pace.slice);
+    choice.record(short_lines, pick.strategy, pick.bytes,
+                  static_cast<std::uint64_t>(steady.at(pick.strategy) * static_cast<double>(pace.slice)));
+  }
+  // The two near the cheapest are measured on whole batches.
+  const StrategyChoice::Pick near = choice.choose(short_lines, batch);
+  EXPECT_TRUE(near.strategy == in_order || near.strategy == whole_line);
+  EXPECT_EQ(near.bytes, batch);
 }
 
 TEST(StrategyChoice, FollowsCostsThatChange) {

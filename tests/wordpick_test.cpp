@@ -365,12 +365,15 @@ TEST(PickColumns, EveryStrategyHeldByNameMatchesTheModel) {
     for (const Text& text : texts) {
       for (const auto& columns : lists) {
         const std::string expected = pick_model(text.bytes, columns);
-        // And a choice so restless that it tries another strategy every few batches.
+        // And choices so restless that they try another strategy every batch: on all the lines
+        // that have arrived, or on slices of a few lines.
         for (const wordpick::BufferSizes size : sizes) {
-          wordpick::StrategyChoice restless(std::nullopt, {0, 0, 1e9, 1, 1, 1});
-          ASSERT_EQ(pick(text.bytes, columns, engine, size, restless).output, expected)
-              << engines::name(engine.id) << ", strategies changing, " << text.name << ", " << columns.size()
-              << " columns, " << size.input << "-byte input";
+          for (const double near : {1e9, 0.0}) {
+            wordpick::StrategyChoice restless(std::nullopt, {0, 0, near, 1, 1, 1, 100});
+            ASSERT_EQ(pick(text.bytes, columns, engine, size, restless).output, expected)
+                << engines::name(engine.id) << ", strategies changing, near " << near << ", " << text.name
+                << ", " << columns.size() << " columns, " << size.input << "-byte input";
+          }
         }
         for (std::size_t id = 0; id < wordpick::strategy_count; ++id) {
           const auto strategy = static_cast<wordpick::StrategyId>(id);

@@ -74,16 +74,21 @@ std::optional<StrategyId> StrategyChoice::to_try(const Kind& kind, const BatchSh
   return far || !oldest_near ? oldest : oldest_near;
 }
 
-StrategyId StrategyChoice::choose(const BatchShape& shape, std::size_t bytes) {
+StrategyChoice::Pick StrategyChoice::choose(const BatchShape& shape, std::size_t bytes) {
   checking_ = false;
-  if (held_ && (shape.takes & strategy_bit(*held_)) != 0) return *held_;
+  if (held_ && (shape.takes & strategy_bit(*held_)) != 0) return {*held_, bytes};
   const Kind& kind = kinds_[static_cast<std::size_t>(shape.length)];
-  if (bytes < pace_.smallest_timed || warmed_ < pace_.warm_up) return so_far(kind, shape);
+  if (bytes < pace_.smallest_timed || warmed_ < pace_.warm_up) return {so_far(kind, shape), bytes};
   const std::optional<StrategyId> tried = to_try(kind, shape);
-  if (!tried) return so_far(kind, shape);
-  checking_ = kind.chosen.has_value() && kind.timed >= kind.next_check &&
-              kind.costs[index(*tried)].count > 0 && *tried != *kind.chosen;
-  return *tried;
+  if (!tried) return {so_far(kind, shape), bytes};
+  const Cost& cost = kind.costs[index(*tried)];
+  checking_ =
+      kind.chosen.has_value() && kind.timed >= kind.next_check && cost.count > 0 && *tried != *kind.chosen;
+  // A first try, or one far from the cheapest, on a slice; the others on all that has arrived.
+  const std::optional<StrategyId> least = cheapest(kind, shape.takes, 1);
+  const bool far =
+      cost.count == 0 || (least && estimate(cost) > pace_.near * estimate(kind.costs[index(*least)]));
+  return {*tried, far ? std::min(bytes, pace_.slice) : bytes};
 }
 
 void StrategyChoice::record(const BatchShape& shape, StrategyId strategy, std::size_t bytes,

@@ -54,6 +54,7 @@ class StrategyChoice {
     std::size_t first_check = 16;            // timed batches between tries of another
     std::size_t last_check = 256;            // while the choice stands, the gap grows to this
     std::size_t far_every = 4;               // every so many tries, one far from the cheapest
+    std::size_t slice = 32 * 1024;           // bytes: a first try, or one far from the cheapest
   };
   static constexpr std::size_t samples = 5;
 
@@ -61,8 +62,14 @@ class StrategyChoice {
   explicit StrategyChoice(std::optional<StrategyId> held = held_strategy) : StrategyChoice(held, Pace{}) {}
   StrategyChoice(std::optional<StrategyId> held, Pace pace) : held_(held), pace_(pace) {}
 
-  // The strategy for a batch of `shape`, with `bytes` of lines to write.
-  StrategyId choose(const BatchShape& shape, std::size_t bytes);
+  // The strategy for a batch of `shape`, and how many of the `bytes` that have arrived it writes:
+  // a strategy tried for the first time, or again where it was far from the cheapest, writes a
+  // slice of them, so that a slow one costs little; the rest of the bytes are another batch.
+  struct Pick {
+    StrategyId strategy;
+    std::size_t bytes;
+  };
+  Pick choose(const BatchShape& shape, std::size_t bytes);
 
   // That `strategy` wrote `bytes` of a batch of `shape` in `ticks`.
   void record(const BatchShape& shape, StrategyId strategy, std::size_t bytes, std::uint64_t ticks);

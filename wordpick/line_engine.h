@@ -69,13 +69,16 @@ struct BatchShape {
   StrategyId guess;
 };
 
-// How a batch is written: with which strategy, on lines of which length.
+// How a batch is written: with which strategy, on lines of which length, and up to where: a line
+// that ends at `until` or past it is left for the next batch, once the batch has written one.
 struct BatchPlan {
   LineLength length;
   StrategyId strategy;
+  std::size_t until;
 };
 
-// A batch: one call of Engine::pick_lines, which writes the complete lines that have arrived.
+// A batch: one call of Engine::pick_lines, which writes the complete lines that have arrived, or
+// those before the plan's `until`.
 // What the driver (pick.cpp) and the kernels (line_kernels.h and kernels/) rely on, in one place:
 // - Input: the bytes not yet consumed are [begin, end), and `begin` starts a line. The newline
 //   bitmap covers every block below `end`, and has one word to spare past it, which the walk may
@@ -90,9 +93,11 @@ struct BatchPlan {
 //   for goes through the careful path, which flushes as it needs.
 // - A strategy's put_line that returns false has written nothing: the line is found again in full.
 // - At its end `begin` starts a line again. True: an empty line ended the run, and `begin` is
-//   just past it. False: every complete line is written, no newline lies in [begin, end), and
-//   `searched` is `end`. Between batches only the driver moves `begin` and `searched`: it moves
-//   an unfinished line to the front, and feeds a long line past them.
+//   just past it. False: either every complete line is written, no newline lies in [begin, end),
+//   and `searched` is `end`; or the batch stopped at `until`, a complete line starts at `begin`,
+//   and `searched` is `begin`, so that the next batch goes on there. Between batches only the
+//   driver moves `begin` and `searched`: it moves an unfinished line to the front, and feeds a
+//   long line past them.
 // Debug builds check these where a batch starts and ends (batch_starts, batch_ends).
 struct Engine {
   engines::Id id;
@@ -146,8 +151,10 @@ inline void batch_ends(const Input& in, const Output& out, bool ended) {
   assert(starts_line(in, in.begin));
   if (ended) {
     assert(in.begin > 0 && starts_line(in, in.begin - 1));
+  } else if (in.searched != in.end) {
+    assert(in.searched == in.begin && !no_newline(in, in.begin, in.end));
   } else {
-    assert(in.searched == in.end && no_newline(in, in.begin, in.end));
+    assert(no_newline(in, in.begin, in.end));
   }
 }
 #else

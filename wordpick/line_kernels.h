@@ -57,8 +57,9 @@ BatchShape batch_shape(const Input& in, const LineScan& scan) {
                                     line_length(in.newline.get(), std::max(in.begin, in.searched), in.end));
 }
 
-// Writes the complete lines that have arrived, walking the newline bitmap. True when an empty
-// line ended the run; `begin` is then just past it. (line_engine.h states what a batch keeps to.)
+// Writes the complete lines that have arrived, or those before `plan.until`, walking the newline
+// bitmap. True when an empty line ended the run; `begin` is then just past it. (line_engine.h
+// states what a batch keeps to.)
 template <class Isa>
 bool pick_lines_of_batch(Input& in, const LineScan& scan, std::size_t repeats, Output& out, BatchPlan plan) {
   const std::size_t from = std::max(in.begin, in.searched);
@@ -69,12 +70,14 @@ bool pick_lines_of_batch(Input& in, const LineScan& scan, std::size_t repeats, O
   Walk walk{in.begin, from / block, in.newline[from / block] & bits::at_or_above(from % block)};
   char* to = out.bytes.get() + out.used;
   const LinesLoop loop = LineStrategies<Isa>::loop(plan.strategy, scan, plan.length);
+  const std::size_t first = in.begin;
+  const std::size_t until = std::min(plan.until, in.end);
   // The room is reckoned for the worst case from where the walk starts, so a line at the limit
   // may well fit in what is really left: it is measured again, and takes the careful path only
   // if it still may not fit.
   const auto limit_from = [&](std::size_t begin) {
     const std::size_t room = out.size - out.used;
-    return std::min(room_ends(begin, repeats, room > loop.overrun ? room - loop.overrun : 0), in.end);
+    return std::min(room_ends(begin, repeats, room > loop.overrun ? room - loop.overrun : 0), until);
   };
   std::size_t limit = limit_from(walk.begin);
   for (;;) {
@@ -101,6 +104,10 @@ bool pick_lines_of_batch(Input& in, const LineScan& scan, std::size_t repeats, O
       out.used = static_cast<std::size_t>(to - out.bytes.get());
       limit = limit_from(walk.begin);
       if (newline < limit) continue;
+      if (newline >= until && walk.begin > first) {
+        in.begin = in.searched = walk.begin;
+        return false;
+      }
       put_words_carefully(scan, find_words<Isa>(scan, walk.begin, newline), out);
       to = out.bytes.get() + out.used;
       limit = limit_from(newline + 1);

@@ -38,16 +38,21 @@ bool continue_long_line(Input& in, LongLine& line, const Selection& selection, c
 }
 
 // Writes the complete lines that have arrived with the strategy `choice` takes for them, and tells
-// it what they cost. True when an empty line ended the run.
+// it what each batch cost: one batch, or several where it tries a strategy on a slice of them.
+// True when an empty line ended the run.
 bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& out, const Engine& engine,
                 StrategyChoice& choice) {
-  const BatchShape shape = engine.shape(in, scan);
-  const std::size_t begin = in.begin;
-  const StrategyId strategy = choice.choose(shape, in.end - std::max(in.begin, in.searched));
-  const std::uint64_t start = ticks::now();
-  const bool ended = engine.pick_lines(in, scan, repeats, out, {shape.length, strategy});
-  choice.record(shape, strategy, in.begin - begin, ticks::now() - start);
-  return ended;
+  for (;;) {
+    const BatchShape shape = engine.shape(in, scan);
+    const std::size_t begin = in.begin;
+    const std::size_t from = std::max(in.begin, in.searched);
+    const StrategyChoice::Pick pick = choice.choose(shape, in.end - std::min(from, in.end));
+    const std::size_t until = pick.bytes < in.end - std::min(from, in.end) ? from + pick.bytes : in.end;
+    const std::uint64_t start = ticks::now();
+    const bool ended = engine.pick_lines(in, scan, repeats, out, {shape.length, pick.strategy, until});
+    choice.record(shape, pick.strategy, in.begin - begin, ticks::now() - start);
+    if (ended || in.searched == in.end) return ended;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Times wordpick's default build, which chooses each batch's strategy by what it measures,
+against builds held to each strategy (WORDTOOLS_STRATEGY) that takes the row, on each engine
+given (WORDTOOLS_ENGINE), and optionally against the build of an earlier commit, on the shapes of
+the benchmark and its real formats. Prints a Markdown table per engine: each time over that of the
+fastest held build of its row, the medians of ratios paired within rounds that alternate the
+order, CPU time (user and system) of runs pinned to one processor.
+
+  bench/strategies.py [--engines "avx2_deposit avx2"] [--before REV] [--rounds N] [--cpu N]
+                      [--rows NAME,NAME...]
+
+The builds go to build-strategies/, the inputs to bench/data/ (made by bench/run.sh's generators,
+and rewritten once by cat, so that every build reads the same page-cache layout).
+"""
+import argparse
+import os
+import pathlib
+import re
+import resource
+import statistics
+import subprocess
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+BUILDS = ROOT / "build-strategies"
+DATA = ROOT / "bench" / "data"
+
+# name, generator and its arguments, columns
+ROWS = [
+    ("short lines", ("gen_columns", "lines", "2000000"), "3 1"),
+    ("short lines", ("gen_columns", "lines", "2000000"), "1 3"),
+    ("short lines", ("gen_columns", "lines", "2000000"), "12"),
+    ("short lines", ("gen_columns", "lines", "2000000"), "2 5 9"),
+    ("short lines", ("gen_columns", "lines", "2000000"), " ".join(map(str, range(1, 21)))),
+    ("narrow lines", ("gen_columns", "narrow", "6000000"), "2"),
+    ("narrow lines", ("gen_columns", "narrow", "6000000"), "1"),
+    ("narrow lines", ("gen_columns", "narrow", "6000000"), "11 2"),
+    ("30 numeric columns", ("gen_columns", "wide", "500000"), "1 15 30"),
+    ("aligned, like ps aux", ("gen_columns", "aligned", "1000000"), "2 11"),
+    ("access log", ("gen_formats", "access", "1000000"), "1"),
+    ("access log", ("gen_formats", "access", "1000000"), "7"),
+    ("access log", ("gen_formats", "access", "1000000"), "9"),
+    ("access log", ("gen_formats", "access", "1000000"), "1 7 9"),
+    ("ps aux", ("gen_formats", "ps", "1000000"), "2 11"),
+    ("ps aux", ("gen_formats", "ps", "1000000"), "1 11"),
+    ("ps aux", ("gen_formats", "ps", "1000000"), " ".join(map(str, range(1, 9)))),
+    ("ls -l", ("gen_formats", "ls", "1000000"), "5 9"),
+    ("ls -l", ("gen_formats", "ls", "1000000"), "9"),
+    ("ls -l", ("gen_formats", "ls", "1000000"), "7"),
+    ("syslog", ("gen_formats", "syslog", "1000000"), "5"),
+    ("syslog", ("gen_formats", "syslog", "1000000"), "1 2 3 5"),
+    ("syslog", ("gen_formats", "syslog", "1000000"), " ".join(map(str, range(1, 9)))),
+    ("numeric table", ("gen_formats", "numeric", "1000000"), "10"),
+    ("numeric table", ("gen_formats", "numeric", "1000000"), "3 7"),
+    ("numeric table", ("gen_formats", "numeric", "1000000"), "1"),
+    ("numeric table", ("gen_formats", "numeric", "1000000"), "9"),
+    ("du", ("gen_formats", "du", "1000000"), "2"),
+    ("du", ("gen_formats", "du", "1000000"), "1"),
+    ("short lines, 1 MB", ("gen_columns", "lines", "14000"), "2 5 9"),
+    ("short lines, 64 KB", ("gen_columns", "lines", "900"), "2 5 9"),
+    ("access log, 1 MB", ("gen_formats", "access", "5600"), "1 7 9"),
+]
+
+
+def run(command, **kw):
+    return subprocess.run(command, check=True, **kw)
+
+
+def build(folder, *options, source=ROOT, target="wordpick"):
+    run(["cmake", "-S", str(source), "-B", str(folder), "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF",
+         *options], stdout=subprocess.DEVNULL)
+    run(["cmake", "--build", str(folder), "-j4", "--target", target], stdout=subprocess.DEVNULL)
+    return folder
+
+
+def strategy_names():
+    header = (ROOT / "wordpick" / "line_engine.h").read_text()
+    block = re.search(r"strategy_names\[strategy_count\] = \{([^}]*)\}", header).group(1)
+    return re.findall(r'"(\w+)"', block)
+
+
+def input_file(generator):
+    path = DATA / f"strategies-{generator[1]}-{generator[2]}.txt"
+    if not path.exists():
+        DATA.mkdir(parents=True, exist_ok=True)
+        made = path.with_suffix(".made")
+        with open(made, "wb") as out:
+            run([str(BUILDS / "tools" / "bench" / generator[0]), *generator[1:]], stdout=out)
+        with open(made, "rb") as src, open(path, "wb") as out:  # rewritten by cat: one layout
+            run(["cat"], stdin=src, stdout=out)
+        made.unlink()
+    return path
+
+
+def takes(print_engines, engine, columns, path):
+    """The strategies that take the first batch of `path` on `engine`."""
+    with open(path, "rb") as src:
+        head = src.read(4 << 20)
+    out = run([str(print_engines), "--strategy", *columns.split()], input=head, capture_output=True).stdout.decode()
+    found, inside = [], False
+    for line in out.splitlines():
+        if not line.startswith(" "):
+            inside = line.split()[0] == engine
+        elif inside:
+            found.append(line.split()[0])
+    return found
+
+
+def cpu_time(binary, columns, path, cpu):
+    with open(path, "rb") as src, open(os.devnull, "wb") as null:
+        child = subprocess.Popen(["taskset", "-c", str(cpu), str(binary), *columns.split()], stdin=src, stdout=null)
+        _, status, usage = os.wait4(child.pid, 0)
+    if status != 0:
+        sys.exit(f"{binary} {columns} < {path} failed")
+    return usage.ru_utime + usage.ru_stime
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--engines", default="avx2_deposit avx2")
+    parser.add_argument("--before", help="a commit to time as well, as the build before")
+    parser.add_argument("--rounds", type=int, default=11)
+    parser.add_argument("--cpu", type=int, default=int(os.environ.get("BENCH_CPU", "0")))
+    parser.add_argument("--rows", help="only the rows whose input is named so, comma-separated")
+    args = parser.parse_args()
+    names = strategy_names()
+    tools = build(BUILDS / "tools", "-DWORDTOOLS_BENCHMARKS=ON", "-DBUILD_TESTING=ON", target="all")
+    print_engines = tools / "tests" / "print_engines"
+    before_source = None
+    if args.before:
+        before_source = BUILDS / "before-source"
+        if not before_source.exists():
+            run(["git", "-C", str(ROOT), "worktree", "add", "--detach", str(before_source), args.before],
+                stdout=subprocess.DEVNULL)
+        run(["git", "-C", str(before_source), "checkout", "-q", "--detach", args.before])
+    rows = [r for r in ROWS if not args.rows or r[0] in args.rows.split(",")]
+    cpu_model = next(l for l in open("/proc/cpuinfo") if l.startswith("model name")).split(":", 1)[1].strip()
+    print(f"Processor: {cpu_model}; {args.rounds} rounds, pinned to processor {args.cpu}; CPU time.")
+    for engine in args.engines.split():
+        cap = [f"-DWORDTOOLS_ENGINE={engine}"]
+        chosen = build(BUILDS / f"{engine}-chosen", *cap) / "wordpick"
+        before = build(BUILDS / f"{engine}-before", *cap, source=before_source) / "wordpick" if before_source else None
+        held = {}
+        print(f"\n{engine}: time over the fastest held strategy's (the one in bold: 1.00)\n")
+        print("| input | columns | chosen | before | " + " | ".join(names) + " |")
+        print("|---|---|---:|---:|" + "---:|" * len(names))
+        for name, generator, columns in rows:
+            path = input_file(generator)
+            taking = takes(print_engines, engine, columns, path)
+            for strategy in taking:
+                if strategy not in held:
+                    held[strategy] = build(BUILDS / f"{engine}-{strategy}", *cap, f"-DWORDTOOLS_STRATEGY={strategy}") / "wordpick"
+            variants = {"chosen": chosen, **({"before": before} if before else {}),
+                        **{s: held[s] for s in taking}}
+            order = list(variants)
+            times = {v: [] for v in order}
+            # Small inputs take milliseconds, where a run's start-up and the clock's grain weigh.
+            rounds = args.rounds if path.stat().st_size > (4 << 20) else 5 * args.rounds
+            for round_ in range(rounds + 1):
+                for variant in (order if round_ % 2 == 0 else order[::-1]):
+                    t = cpu_time(variants[variant], columns, path, args.cpu)
+                    if round_ > 0:  # the first round warms the page cache and the processor
+                        times[variant].append(t)
+            best = min(taking, key=lambda s: statistics.median(times[s]))
+            ratio = {v: statistics.median(a / b for a, b in zip(times[v], times[best])) for v in order}
+            shown = columns if len(columns) < 12 else f"$(seq 1 {len(columns.split())})"
+            cells = []
+            for v in ["chosen", "before"] + names:
+                if v not in ratio:
+                    cells.append("" if v != "before" or before else "-")
+                else:
+                    cells.append(f"**{ratio[v]:.2f}**" if v == best else f"{ratio[v]:.2f}")
+            print(f"| {name} | `{shown}` | " + " | ".join(cells) + " |", flush=True)
+
+
+if __name__ == "__main__":
+    main()
