@@ -12,12 +12,52 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace word_rule {
 
+// The rule, written once: every classifier below and beside this file is made from these.
 inline constexpr char delimiters[] = " \t\r";
+// What ends a word inside a block: a delimiter, or the newline that ends its line.
+inline constexpr char separators[] = " \t\r\n";
 
-constexpr bool is_delimiter(unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// Whether `c` is one of `set`: a comparison a byte, which the compiler unrolls for these sets.
+constexpr bool is_one_of(std::string_view set, unsigned char c) {
+  for (const char each : set) {
+    if (c == static_cast<unsigned char>(each)) return true;
+  }
+  return false;
+}
+
+constexpr bool is_delimiter(unsigned char c) { return is_one_of(delimiters, c); }
+
+// The vector classifiers find every separator of 16 bytes with one table lookup by each byte's
+// low nibble: the table holds each separator at its own low nibble and `none` elsewhere, so a
+// byte is a separator exactly when the lookup gives it back. That holds because no two
+// separators share a low nibble and every separator is below 0x80 (a lookup of a byte from 0x80
+// up gives 0 on x86, never that byte), and because `none` is 0x80, the only byte it could be
+// taken for, whose nibble 0 holds the space: where the lookup masks the nibble first (NEON), the
+// byte 0x80 looks up ' ', not itself.
+struct NibbleTable {
+  static constexpr unsigned char none = 0x80;
+  unsigned char at[16];
+};
+
+consteval NibbleTable separator_nibbles() {
+  NibbleTable table{};
+  for (unsigned char& entry : table.at) entry = NibbleTable::none;
+  for (const char separator : std::string_view(separators)) {
+    const auto byte = static_cast<unsigned char>(separator);
+    if (byte >= 0x80 || table.at[byte & 0x0f] != NibbleTable::none) {
+      throw "each separator needs a low nibble of its own, below 0x80, for the lookup tables";
+    }
+    table.at[byte & 0x0f] = byte;
+  }
+  return table;
+}
+inline constexpr NibbleTable separator_table = separator_nibbles();
+static_assert(separator_table.at[NibbleTable::none & 0x0f] != NibbleTable::none,
+              "the byte 0x80 must not look itself up");
 
 // Bit i of a block's mask stands for byte i of the block. The word mask marks word bytes, those
 // that are neither delimiters nor newlines.
@@ -35,7 +75,8 @@ struct Plain {
     std::uint64_t mask = 0;
     for (std::size_t i = 0; i < block_size; ++i) {
       const auto c = static_cast<unsigned char>(block[i]);
-      mask |= std::uint64_t{c != '\n' && !is_delimiter(c)} << i;
+      mask |= std::uint64_t{std::string_view(separators).find(static_cast<char>(c)) == std::string_view::npos}
+              << i;
     }
     return mask;
   }
@@ -84,8 +125,8 @@ struct Portable {
     std::uint64_t mask = 0;
     for (std::size_t i = 0; i < block_size / 8; ++i) {
       const std::uint64_t word = load(block + 8 * i);
-      const std::uint64_t word_bytes =
-          differs(word, ' ') & differs(word, '\t') & differs(word, '\r') & differs(word, '\n');
+      std::uint64_t word_bytes = high_bits;
+      for (const char separator : std::string_view(separators)) word_bytes &= differs(word, separator);
       mask |= gather(word_bytes) << (8 * i);
     }
     return mask;

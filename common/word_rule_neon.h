@@ -29,11 +29,9 @@ struct Neon {
                 vceqq_u8(load(block + 32), newline), vceqq_u8(load(block + 48), newline));
   }
 
-  // The table lookup of the AVX2 version: at the low nibble of each separator the table holds the
-  // separator itself, elsewhere 0x80, which no byte with that low nibble equals.
+  // The table lookup of the AVX2 version (word_rule.h says how), by the low nibble alone.
   static uint8x16_t separators(uint8x16_t v) {
-    const uint8x16_t table = {' ',  0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-                              0x80, '\t', '\n', 0x80, 0x80, '\r', 0x80, 0x80};
+    const uint8x16_t table = vld1q_u8(separator_table.at);
     return vceqq_u8(vqtbl1q_u8(table, vandq_u8(v, vdupq_n_u8(0x0f))), v);
   }
 

@@ -26,19 +26,31 @@ struct Sse2 {
   }
 
   __attribute__((target(WORDTOOLS_SSE2_TARGET))) static std::uint64_t word_mask(const char* block) {
-    std::uint64_t separators = 0;
+    std::uint64_t separated = 0;
     for (std::size_t i = 0; i < 4; ++i) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-      const __m128i blank =
-          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
-      const __m128i line =
-          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-      separators |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(blank, line)))}
-                    << (16 * i);
+      __m128i found = _mm_setzero_si128();
+      for (const char separator : std::string_view(separators)) {
+        found = _mm_or_si128(found, _mm_cmpeq_epi8(v, _mm_set1_epi8(separator)));
+      }
+      separated |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(found))} << (16 * i);
     }
-    return ~separators;
+    return ~separated;
   }
 };
+
+// The separator table of word_rule.h, once for each 16-byte lane of a vector of `lanes`.
+template <std::size_t lanes>
+struct LaneTables {
+  alignas(64) unsigned char bytes[16 * lanes];
+};
+
+template <std::size_t lanes>
+constexpr LaneTables<lanes> lane_tables() {
+  LaneTables<lanes> tables{};
+  for (std::size_t i = 0; i < 16 * lanes; ++i) tables.bytes[i] = separator_table.at[i % 16];
+  return tables;
+}
 
 struct Avx2 {
   __attribute__((target(WORDTOOLS_AVX2_TARGET))) static std::uint64_t newline_mask(const char* block) {
@@ -50,13 +62,10 @@ struct Avx2 {
     return (std::uint64_t{high_bits} << 32) | low_bits;
   }
 
-  // One table lookup finds all four separators: the table holds, at the low nibble of each
-  // separator, the separator itself, so a byte is a separator exactly when the lookup returns it.
-  // Bytes of 128 and above look up 0 and never match.
+  // One table lookup finds all four separators (word_rule.h says how).
   __attribute__((target(WORDTOOLS_AVX2_TARGET))) static std::uint64_t word_mask(const char* block) {
-    const __m256i table = _mm256_setr_epi8(' ', -128, -128, -128, -128, -128, -128, -128, -128, '\t', '\n',
-                                           -128, -128, '\r', -128, -128, ' ', -128, -128, -128, -128, -128,
-                                           -128, -128, -128, '\t', '\n', -128, -128, '\r', -128, -128);
+    static constexpr LaneTables<2> tables = lane_tables<2>();
+    const __m256i table = _mm256_load_si256(reinterpret_cast<const __m256i*>(tables.bytes));
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
     const __m256i low_sep = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, low), low);
@@ -76,18 +85,9 @@ struct Avx512 {
 
   // The table lookup of Avx2::word_mask, in each 16-byte lane.
   __attribute__((target(WORDTOOLS_AVX512_TARGET))) static std::uint64_t word_mask(const char* block) {
-    struct Table {
-      alignas(64) char bytes[64];
-    };
-    static constexpr Table table = [] {
-      constexpr char lane[16] = {' ',  -128, -128, -128, -128, -128, -128, -128,
-                                 -128, '\t', '\n', -128, -128, '\r', -128, -128};
-      Table t{};
-      for (std::size_t i = 0; i < 64; ++i) t.bytes[i] = lane[i % 16];
-      return t;
-    }();
+    static constexpr LaneTables<4> tables = lane_tables<4>();
     const __m512i bytes = _mm512_loadu_si512(block);
-    return ~_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(_mm512_load_si512(table.bytes), bytes), bytes);
+    return ~_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(_mm512_load_si512(tables.bytes), bytes), bytes);
   }
 };
 #endif
