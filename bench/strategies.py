@@ -161,8 +161,12 @@ def main():
                     t = cpu_time(variants[variant], columns, path, args.cpu)
                     if round_ > 0:  # the first round warms the page cache and the processor
                         times[variant].append(t)
-            best = min(taking, key=lambda s: statistics.median(times[s]))
-            ratio = {v: statistics.median(a / b for a, b in zip(times[v], times[best])) for v in order}
+            # Paired ratios to the held build of least median time, then to whichever held build's
+            # paired ratio is least, so that the fastest reads 1.00 by the same measure as the rest.
+            pivot = min(taking, key=lambda s: statistics.median(times[s]))
+            ratio = {v: statistics.median(a / b for a, b in zip(times[v], times[pivot])) for v in order}
+            best = min(taking, key=lambda s: ratio[s])
+            ratio = {v: r / ratio[best] for v, r in ratio.items()}
             shown = columns if len(columns) < 12 else f"$(seq 1 {len(columns.split())})"
             cells = []
             for v in ["chosen", "before"] + names:

@@ -12,7 +12,7 @@ std::optional<StrategyId> strategy_named(std::string_view name) {
   return std::nullopt;
 }
 
-double StrategyChoice::estimate(const Cost& cost) {
+double StrategyChoice::median(const Cost& cost) {
   std::array<double, samples> latest{};
   for (std::size_t k = 0; k < cost.count; ++k) latest[k] = cost.sample[(cost.writes - 1 - k) % samples];
   std::sort(latest.begin(), latest.begin() + static_cast<std::ptrdiff_t>(cost.count));
@@ -25,9 +25,9 @@ std::optional<StrategyId> StrategyChoice::cheapest(const Kind& kind, StrategySet
   for (std::size_t id = 0; id < strategy_count; ++id) {
     const Cost& cost = kind.costs[id];
     if ((takes & strategy_bit(static_cast<StrategyId>(id))) == 0 || cost.count < least) continue;
-    if (!found || estimate(cost) < lowest) {
+    if (!found || cost.estimate < lowest) {
       found = static_cast<StrategyId>(id);
-      lowest = estimate(cost);
+      lowest = cost.estimate;
     }
   }
   return found;
@@ -46,8 +46,8 @@ std::optional<StrategyId> StrategyChoice::to_try(const Kind& kind, const BatchSh
   for (std::size_t id = 0; id < strategy_count; ++id) {
     if (taken(id) && kind.costs[id].count == 0) return static_cast<StrategyId>(id);
   }
-  const double least = estimate(kind.costs[index(*cheapest(kind, shape.takes, 1))]);
-  const auto near = [&](std::size_t id) { return estimate(kind.costs[id]) <= pace_.near * least; };
+  const double least = kind.costs[index(*cheapest(kind, shape.takes, 1))].estimate;
+  const auto near = [&](std::size_t id) { return kind.costs[id].estimate <= pace_.near * least; };
   // Those near it in turn, the one with the fewest samples first: a slow spell of a shared
   // machine then falls on all of them alike.
   std::optional<StrategyId> fewest;
@@ -87,7 +87,7 @@ StrategyChoice::Pick StrategyChoice::choose(const BatchShape& shape, std::size_t
   // A first try, or one far from the cheapest, on a slice; the others on all that has arrived.
   const std::optional<StrategyId> least = cheapest(kind, shape.takes, 1);
   const bool far =
-      cost.count == 0 || (least && estimate(cost) > pace_.near * estimate(kind.costs[index(*least)]));
+      cost.count == 0 || (least && cost.estimate > pace_.near * kind.costs[index(*least)].estimate);
   return {*tried, far ? std::min(bytes, pace_.slice) : bytes};
 }
 
@@ -104,14 +104,15 @@ void StrategyChoice::record(const BatchShape& shape, StrategyId strategy, std::s
   Kind& kind = kinds_[static_cast<std::size_t>(shape.length)];
   Cost& cost = kind.costs[index(strategy)];
   const double sample = static_cast<double>(ticks) / static_cast<double>(bytes);
-  const double before = estimate(cost);
-  const double chosen_cost = kind.chosen ? estimate(kind.costs[index(*kind.chosen)]) : 0;
+  const double before = cost.estimate;
+  const double chosen_cost = kind.chosen ? kind.costs[index(*kind.chosen)].estimate : 0;
   ++kind.timed;
   cost.sample[cost.writes % samples] = sample;
   ++cost.writes;
   // One that times cheaper than the choice again starts its samples anew, so that it is measured
   // in full before it can be chosen, and one sample alone moves nothing.
   cost.count = checked && sample < chosen_cost ? 1 : std::min(cost.count + 1, samples);
+  cost.estimate = median(cost);
   cost.when = kind.timed;
   if (checked) ++kind.checks;
   const std::optional<StrategyId> chosen = cheapest(kind, shape.takes, samples);
@@ -121,14 +122,14 @@ void StrategyChoice::record(const BatchShape& shape, StrategyId strategy, std::s
   } else if (checked) {
     kind.gap = std::min(2 * kind.gap, pace_.last_check);
     kind.next_check = kind.timed + kind.gap;
-  } else if (kind.chosen && strategy == *kind.chosen && estimate(cost) > pace_.near * before) {
+  } else if (kind.chosen && strategy == *kind.chosen && cost.estimate > pace_.near * before) {
     kind.next_check = kind.timed;  // the choice costs more of late: try another soon
   }
   kind.chosen = chosen;
 }
 
 double StrategyChoice::cost(LineLength length, StrategyId strategy) const {
-  return estimate(kinds_[static_cast<std::size_t>(length)].costs[index(strategy)]);
+  return kinds_[static_cast<std::size_t>(length)].costs[index(strategy)].estimate;
 }
 
 }  // namespace wordpick

@@ -92,6 +92,7 @@ class StrategyChoice {
     std::size_t count = 0;  // how many of `sample` hold a measure, the latest at (writes - 1) % samples
     std::size_t writes = 0;
     std::size_t when = 0;  // the timed batch of its kind it was last timed on
+    double estimate = 0;   // the median of its latest `count` samples
   };
   struct Kind {
     std::array<Cost, strategy_count> costs{};
@@ -103,7 +104,7 @@ class StrategyChoice {
   };
 
   static std::size_t index(StrategyId id) { return static_cast<std::size_t>(id); }
-  static double estimate(const Cost& cost);
+  static double median(const Cost& cost);
   // The cheapest of `takes` with `least` samples or more, if any.
   static std::optional<StrategyId> cheapest(const Kind& kind, StrategySet takes, std::size_t least);
   StrategyId so_far(const Kind& kind, const BatchShape& shape) const;
