@@ -4,9 +4,10 @@
 // which engines ran natively:
 //   wordpick avx2_deposit (tested here: avx2_deposit avx2_bmi avx2 sse2 portable plain)
 // With --strategy COLUMN... it writes those columns of standard input (up to 256 MiB of it) to
-// /dev/null with each engine tested here, timing every batch from the first on, and prints for
-// the length of the first batch's lines the strategies that take it, what each cost per byte of
-// input in ticks of the processor's counter, the first guess and the choice:
+// /dev/null with each engine tested here, choosing as wordpick does, and prints for the length
+// of the first batch's lines the strategies that take it, what each cost per byte of input in
+// ticks of the processor's counter, the first guess and the choice (none on inputs of a few
+// mebibytes, which are written with the first guess untimed):
 //   avx2_deposit short_lines: guess compacted, chosen in_order
 //     compacted 0.631
 //     in_order 0.290
@@ -86,9 +87,7 @@ void print_strategies(int argc, char** argv) {
     engine.mark_newlines(first, 0, first.end);
     const wordpick::BatchShape shape =
         engine.shape(first, wordpick::line_scan(words, first.bytes.get(), selection));
-    wordpick::StrategyChoice::Pace pace;
-    pace.warm_up = 0;
-    wordpick::StrategyChoice choice(std::nullopt, pace);
+    wordpick::StrategyChoice choice(std::nullopt);
     lseek(fileno(copy), 0, SEEK_SET);
     wordpick::pick_columns(fileno(copy), null, selection, engine, {}, choice);
     const auto chosen = choice.chosen(shape.length);
