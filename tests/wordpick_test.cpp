@@ -16,6 +16,7 @@
 
 using namespace std::string_literals;
 using wordpick::no_column;
+using enum wordpick::StrategyId;
 
 namespace {
 
@@ -117,16 +118,19 @@ Picked pick(const std::string& input, std::vector<std::size_t> columns, const wo
 const std::vector<wordpick::Engine> engines_here = wordpick_engines();
 
 // Every engine writes what the model does, with full-sized buffers and with `tiny` ones, which
-// make every read end mid-line and every few words fill the output.
+// make every read end mid-line and every few words fill the output; with the strategy `held`,
+// where it takes the columns, or as the program chooses.
 ::testing::AssertionResult every_engine_matches_the_model(const std::string& input,
                                                           const std::vector<std::size_t>& columns,
-                                                          wordpick::BufferSizes tiny) {
+                                                          wordpick::BufferSizes tiny,
+                                                          std::optional<wordpick::StrategyId> held = {}) {
   const std::string expected = pick_model(input, columns);
   for (const auto& engine : engines_here) {
-    if (pick(input, columns, engine).output != expected) {
+    wordpick::StrategyChoice choice(held), tiny_choice(held);
+    if (pick(input, columns, engine, {}, choice).output != expected) {
       return ::testing::AssertionFailure() << engines::name(engine.id);
     }
-    if (pick(input, columns, engine, tiny).output != expected) {
+    if (pick(input, columns, engine, tiny, tiny_choice).output != expected) {
       return ::testing::AssertionFailure() << engines::name(engine.id) << ", tiny buffers";
     }
   }
@@ -189,7 +193,7 @@ TEST(MakeSelection, MostRepeatsBoundsTheOutputOfALine) {
   EXPECT_EQ(wordpick::most_repeats(wordpick::make_selection({0, 5, 0, 5, 0, no_column})), 3u);
 }
 
-// Where lines are short, one of the first columns is settled a block of 64 bytes at a time: line
+// One of the first columns settled a block of 64 bytes at a time (held to column_by_blocks): line
 // ends, word ends, words of 64 bytes and more, lines that lack the column, and an empty line land
 // at every place in a block and across its edge, and two empty lines share a block.
 TEST(PickColumns, OneColumnAtEveryPlaceInABlock) {
@@ -200,15 +204,15 @@ TEST(PickColumns, OneColumnAtEveryPlaceInABlock) {
   for (std::size_t shift = 0; shift < 2 * 64 + 2; ++shift) {
     for (const std::string& head : {std::string(shift, 'p') + "\n", std::string(shift, ' ') + "q r\n"}) {
       for (std::size_t column = 0; column < 5; ++column) {
-        ASSERT_TRUE(every_engine_matches_the_model(head + tail, {column}, {64, 7}))
+        ASSERT_TRUE(every_engine_matches_the_model(head + tail, {column}, {64, 7}, column_by_blocks))
             << "shift " << shift << ", column " << column;
       }
     }
   }
 }
 
-// Where the columns are named once each in the line's order, short lines are written a block at a
-// time by engines that compress bytes: kept words that end at a blank, a carriage return, the
+// Where the columns are named once each in the line's order, engines that compress bytes write a
+// block at a time by compaction (held to it): kept words that end at a blank, a carriage return, the
 // newline or the block's edge, kept words that go on into the next block, and lines that lack
 // some of the columns land at every place in a block, with the columns of such lists that
 // compaction takes, the most it takes and one past them; and with buffers so small that every
@@ -226,7 +230,7 @@ TEST(PickColumns, ColumnsInLineOrderAtEveryPlaceInABlock) {
       for (const auto& columns : lists) {
         for (const wordpick::BufferSizes small :
              {wordpick::BufferSizes{64, 7}, wordpick::BufferSizes{256, 150}}) {
-          ASSERT_TRUE(every_engine_matches_the_model(head + tail, columns, small))
+          ASSERT_TRUE(every_engine_matches_the_model(head + tail, columns, small, compacted))
               << "shift " << shift << ", " << columns.size() << " columns, " << small.input << "-byte input";
         }
       }
@@ -244,16 +248,18 @@ std::string three_hundred_words() {
 
 // Every engine writes what the model does for each of `lists` on `tail`, after a first line of
 // `shift` bytes and then `first_line_end`, for each shift over a block: with full-sized buffers,
-// with an input of four blocks, and with one of two blocks and an output of a few bytes.
+// with an input of four blocks, and with one of two blocks and an output of a few bytes; held to
+// `held` where it takes the columns.
 ::testing::AssertionResult every_shift_matches_the_model(const std::string& first_line_end,
                                                          const std::string& tail,
-                                                         const std::vector<std::vector<std::size_t>>& lists) {
+                                                         const std::vector<std::vector<std::size_t>>& lists,
+                                                         wordpick::StrategyId held) {
   for (std::size_t shift = 0; shift < 64 + 2; ++shift) {
     const std::string input = std::string(shift, 'p') + first_line_end + tail;
     for (const auto& columns : lists) {
       for (const wordpick::BufferSizes sizes :
            {wordpick::BufferSizes{}, wordpick::BufferSizes{256, 150}, wordpick::BufferSizes{128, 7}}) {
-        auto matches = every_engine_matches_the_model(input, columns, sizes);
+        auto matches = every_engine_matches_the_model(input, columns, sizes, held);
         if (!matches) {
           return matches << ", shift " << shift << ", " << columns.size() << " columns, " << sizes.input
                          << "-byte input";
@@ -264,9 +270,8 @@ std::string three_hundred_words() {
   return ::testing::AssertionSuccess();
 }
 
-// Where more than two lines share a block and a column past the ninth is wanted, engines that rank
-// bytes in a register number every start of a block within its line at once, and those that run
-// pdep in one step number them a line at a time where two or more are wanted: lines of one-letter
+// Engines that rank bytes in a register number every start of a block within its line at once
+// (held to ranked), on blocks full of starts: lines of one-letter
 // words with up to 64 starts and newlines to a block, lines that go on over many blocks with more
 // words than the numbering counts, kept words across a block's edge, an empty line in mid-block,
 // and buffers so small that a batch is a few lines.
@@ -289,7 +294,7 @@ TEST(PickColumns, RankedColumnsInBlocksFullOfWords) {
       {9, 62, 63},
       {4, 63, 64, 65, 299},
       {no_column, 3, 12}};
-  EXPECT_TRUE(every_shift_matches_the_model(" q\n", tail, lists));
+  EXPECT_TRUE(every_shift_matches_the_model(" q\n", tail, lists, ranked));
 }
 
 // Lines of `shortest` to `longest` bytes of words of one to six bytes between runs of blanks, tabs
@@ -447,15 +452,15 @@ TEST(LongLine, CountsWordsPastThirtyTwoBits) {
   }
 }
 
-// Where lines are half a block to two blocks long and several columns far into them are wanted,
-// engines that compress bytes number every word start of a block within its line at once: kept
+// Engines that compress bytes and run pdep in one step number every word start of a block within
+// its line a line at a time (held to numbered), on lines of half a block to two blocks: kept
 // words at every place in a block and across its edge, lines of many blocks among them, lines
 // with more words than the numbering counts (a column past it must never be written by
 // mistake), an empty line in mid-block, and buffers so small that the count of a line goes on
 // from batch to batch.
 TEST(PickColumns, NumberedColumnsAtEveryPlaceInABlock) {
   std::string tail;
-  // Mostly lines of half a block to a block, so that numbering is chosen; one in twenty has 300 words.
+  // Mostly lines of half a block to a block; one in twenty has 300 words.
   for (int line = 0; line < 80; ++line) {
     tail += line % 20 == 7  ? three_hundred_words()
             : line % 4 == 0 ? "1 2 3 4 5 6 7 8 9 10 11 12\n"
@@ -472,11 +477,12 @@ TEST(PickColumns, NumberedColumnsAtEveryPlaceInABlock) {
       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
       {4, 63, 64, 65, 299},
       {no_column, 3, 9}};
-  EXPECT_TRUE(every_shift_matches_the_model(" q r s t u\n", tail, lists));
+  EXPECT_TRUE(every_shift_matches_the_model(" q r s t u\n", tail, lists, numbered));
 }
 
 // The first columns of every line, as `$(seq 1 12)` names them: a block's starts are all kept
-// while no line in it can have more words than the list, and numbered where one can. Lines of
+// while no line in it can have more words than the list, and numbered where one can (held to
+// leading). Lines of
 // exactly as many words as the list and of one more, lines of many blocks with more words than
 // the numbering counts, an empty line in mid-block, and buffers of a few lines.
 TEST(PickColumns, LeadingColumnsKeptWholeOrNumbered) {
@@ -496,5 +502,5 @@ TEST(PickColumns, LeadingColumnsKeptWholeOrNumbered) {
   }
   tail += std::string(130, 'w') + " v u t s r q\n\nafter the empty line\n";
   EXPECT_TRUE(every_shift_matches_the_model(" q r s t u\n", tail,
-                                            {first(5), first(8), first(12), first(20), first(64)}));
+                                            {first(5), first(8), first(12), first(20), first(64)}, leading));
 }
