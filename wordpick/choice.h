@@ -29,7 +29,7 @@ namespace wordpick {
 #if defined(WORDTOOLS_STRATEGY_HELD)
 inline constexpr std::string_view held_strategy_name = WORDTOOLS_STRATEGY_HELD;
 #else
-inline constexpr std::string_view held_strategy_name = "";
+inline constexpr std::string_view held_strategy_name;
 #endif
 
 consteval std::optional<StrategyId> held_by_build() {
@@ -48,19 +48,19 @@ class StrategyChoice {
  public:
   // How often strategies are tried, in batches.
   struct Pace {
-    std::size_t warm_up = 8;                 // written with the guess before any is timed
-    std::size_t smallest_timed = 16 * 1024;  // bytes: a smaller batch says little
-    double near = 1.25;                      // within this of the cheapest: timed in full
-    std::size_t first_check = 16;            // timed batches between tries of another
-    std::size_t last_check = 256;            // while the choice stands, the gap grows to this
-    std::size_t far_every = 4;               // every so many tries, one far from the cheapest
-    std::size_t slice = 32 * 1024;           // bytes: a first try, or one far from the cheapest
+    std::size_t warm_up = 8;                              // written with the guess before any is timed
+    std::size_t smallest_timed = std::size_t{16} * 1024;  // bytes: a smaller batch says little
+    double near = 1.25;                                   // within this of the cheapest: timed in full
+    std::size_t first_check = 16;                         // timed batches between tries of another
+    std::size_t last_check = 256;                         // while the choice stands, the gap grows to this
+    std::size_t far_every = 4;                            // every so many tries, one far from the cheapest
+    std::size_t slice = std::size_t{32} * 1024;           // bytes: a first try, or one far from the cheapest
   };
   static constexpr std::size_t samples = 5;
 
   // Every batch that `held` takes is written with it.
   explicit StrategyChoice(std::optional<StrategyId> held = held_strategy) : StrategyChoice(held, Pace{}) {}
-  StrategyChoice(std::optional<StrategyId> held, Pace pace) : held_(held), pace_(pace) {}
+  StrategyChoice(std::optional<StrategyId> held, const Pace& pace) : held_(held), pace_(pace) {}
 
   // The strategy for a batch of `shape`, and how many of the `bytes` that have arrived it writes:
   // a strategy tried for the first time, or again where it was far from the cheapest, writes a

@@ -304,26 +304,31 @@ struct StrategyList {
   static BatchShape shape(const LineScan& scan, LineLength length) {
     BatchShape shape{length, 0, StrategyId::many_columns};
     bool guessed = false;
-    const auto look = [&]<class Strategy>() {
-      if (!Strategy::template takes<Isa>(scan, length)) return;
-      shape.takes |= strategy_bit(Strategy::id);
-      if (!guessed && Strategy::template guess<Isa>(scan, length)) {
-        shape.guess = Strategy::id;
-        guessed = true;
-      }
-    };
-    (look.template operator()<Strategies>(), ...);
+    (look<Strategies>(scan, length, shape, guessed), ...);
     return shape;
   }
 
   // The loop of the strategy `id`.
   static LinesLoop loop(StrategyId id, const LineScan& scan, LineLength length) {
     LinesLoop found{};
-    const auto look = [&]<class Strategy>() {
-      if (Strategy::id == id) found = loop_of<Isa, Strategy>(scan, length);
-    };
-    (look.template operator()<Strategies>(), ...);
+    (loop_if<Strategies>(id, scan, length, found), ...);
     return found;
+  }
+
+ private:
+  template <class Strategy>
+  static void look(const LineScan& scan, LineLength length, BatchShape& shape, bool& guessed) {
+    if (!Strategy::template takes<Isa>(scan, length)) return;
+    shape.takes |= strategy_bit(Strategy::id);
+    if (!guessed && Strategy::template guess<Isa>(scan, length)) {
+      shape.guess = Strategy::id;
+      guessed = true;
+    }
+  }
+
+  template <class Strategy>
+  static void loop_if(StrategyId id, const LineScan& scan, LineLength length, LinesLoop& found) {
+    if (Strategy::id == id) found = loop_of<Isa, Strategy>(scan, length);
   }
 };
 
