@@ -5,13 +5,6 @@
 
 namespace wordpick {
 
-std::optional<StrategyId> strategy_named(std::string_view name) {
-  for (std::size_t id = 0; id < strategy_count; ++id) {
-    if (strategy_names[id] == name) return static_cast<StrategyId>(id);
-  }
-  return std::nullopt;
-}
-
 double StrategyChoice::median(const Cost& cost) {
   std::array<double, samples> latest{};
   for (std::size_t k = 0; k < cost.count; ++k) latest[k] = cost.sample[(cost.writes - 1 - k) % samples];

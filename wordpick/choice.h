@@ -32,17 +32,20 @@ inline constexpr std::string_view held_strategy_name = WORDTOOLS_STRATEGY_HELD;
 inline constexpr std::string_view held_strategy_name;
 #endif
 
+// The strategy named `name`, if any.
+constexpr std::optional<StrategyId> strategy_named(std::string_view name) {
+  for (std::size_t id = 0; id < strategy_count; ++id) {
+    if (strategy_names[id] == name) return static_cast<StrategyId>(id);
+  }
+  return std::nullopt;
+}
+
 consteval std::optional<StrategyId> held_by_build() {
   if (held_strategy_name.empty()) return std::nullopt;
-  for (std::size_t id = 0; id < strategy_count; ++id) {
-    if (strategy_names[id] == held_strategy_name) return static_cast<StrategyId>(id);
-  }
+  if (const std::optional<StrategyId> held = strategy_named(held_strategy_name)) return held;
   throw "WORDTOOLS_STRATEGY names no strategy";
 }
 inline constexpr std::optional<StrategyId> held_strategy = held_by_build();
-
-// The strategy named `name`, if any.
-std::optional<StrategyId> strategy_named(std::string_view name);
 
 class StrategyChoice {
  public:

@@ -46,8 +46,9 @@ bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& ou
     const BatchShape shape = engine.shape(in, scan);
     const std::size_t begin = in.begin;
     const std::size_t from = std::max(in.begin, in.searched);
-    const StrategyChoice::Pick pick = choice.choose(shape, in.end - std::min(from, in.end));
-    const std::size_t until = pick.bytes < in.end - std::min(from, in.end) ? from + pick.bytes : in.end;
+    const std::size_t arrived = in.end - std::min(from, in.end);
+    const StrategyChoice::Pick pick = choice.choose(shape, arrived);
+    const std::size_t until = pick.bytes < arrived ? from + pick.bytes : in.end;
     const std::uint64_t start = ticks::now();
     const bool ended = engine.pick_lines(in, scan, repeats, out, {shape.length, pick.strategy, until});
     choice.record(shape, pick.strategy, in.begin - begin, ticks::now() - start);
