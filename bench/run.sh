@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures wordpick and wordtally against the usual tools on generated input of every shape, as
-# ratios of median times, and writes Markdown tables to doc/benchmark-results.md. Each pair is timed
+# ratios of median times, and writes Markdown tables to doc/runs/DATE-PROCESSOR.md. Each pair is timed
 # in rounds that alternate which goes first, so that a slow spell of a shared machine falls on
 # both; single commands run pinned to one processor (BENCH_CPU, default 0), pipelines on all.
 #
@@ -14,7 +14,11 @@ cd "$(dirname "$0")/.."
 
 lines=2000000 narrow=6000000 long_line=$((256 << 20)) table=300 runs=20 rounds=10 startup_runs=300
 formats=1000000 engine_runs=10 engines_by_name="avx512 avx2_deposit avx2_bmi avx2 sse2"
-chart=bench/chart.svg results=doc/benchmark-results.md
+# A full run's tables go to doc/runs/, named by the day and the processor.
+processor=$(awk -F: '/^model name/ { name = $2 } /^cpu family/ { family = $2 + 0 } /^model\t/ { model = $2 + 0 }
+  END { printf "%s family %s model %s", name, family, model }' /proc/cpuinfo |
+  tr 'A-Z' 'a-z' | tr -cs 'a-z0-9' '-' | sed 's/^-//; s/-$//')
+chart=bench/chart.svg results=doc/runs/$(date -u +%Y-%m-%d)-${processor:-unknown}.md
 if [[ ${1:-} == --quick ]]; then
   lines=20000 narrow=60000 long_line=$((2 << 20)) table=3 runs=2 rounds=2 startup_runs=10
   formats=10000 engine_runs=2 engines_by_name=""
@@ -125,7 +129,7 @@ trap 'rm -f "$json" "$ours_times" "$theirs_times" "$points"' EXIT
 {
   echo "# Benchmark results"
   echo
-  echo "Written by \`bench/run.sh\`; how it measures, and what the figures mean: [performance.md](performance.md)."
+  echo "Written by \`bench/run.sh\`; how it measures, and what the figures mean: [performance.md](../performance.md)."
   echo
   echo "| shape | command | against | ours (ms) | theirs (ms) | ratio | goal | met | ours (MB/s) |"
   echo "|---|---|---|---:|---:|---:|---|---|---:|"
