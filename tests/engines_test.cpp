@@ -96,7 +96,7 @@ Compaction compaction_of(engines::Id id) {
 }
 
 // The first guess, which writes a run's first batches and small inputs before any strategy is
-// measured: where each strategy paid on the processors measured so far (doc/performance.md), by
+// measured: where each strategy paid on the processors measured so far (doc/decisions.md), by
 // line length, the columns (zero-based, in argument order) and how the engine compacts.
 TEST(LineStrategy, TheFirstGuessIsWhereEachPaidWhenMeasured) {
   using enum wordpick::StrategyId;
