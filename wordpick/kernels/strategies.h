@@ -265,20 +265,19 @@ concept LineStrategy = requires(const LineScan& scan, LineLength length, std::si
       { Strategy::template lines_before<Isa>(scan) } -> std::same_as<LinesBefore>;
     });
 
-// A batch's loop, how far past its output it may write, and which strategy it is.
+// A batch's loop, and how far past its output it may write.
 struct LinesLoop {
   LinesBefore lines_before;
   std::size_t overrun;
-  StrategyId strategy;
 };
 
 // The loop of `Strategy` for a batch of lines of `length`.
 template <class Isa, class Strategy>
 LinesLoop loop_of(const LineScan& scan, LineLength length) {
   if constexpr (requires { Strategy::template lines_before<Isa>(scan); }) {
-    return {Strategy::template lines_before<Isa>(scan), Strategy::overrun, Strategy::id};
+    return {Strategy::template lines_before<Isa>(scan), Strategy::overrun};
   } else {
-    return {line_loop<Isa, Strategy>(length), Strategy::overrun, Strategy::id};
+    return {line_loop<Isa, Strategy>(length), Strategy::overrun};
   }
 }
 
