@@ -31,13 +31,14 @@ StrategyId StrategyChoice::so_far(const Kind& kind, const BatchShape& shape) con
   return cheapest(kind, shape.takes, 1).value_or(shape.guess);
 }
 
-std::optional<StrategyId> StrategyChoice::to_try(const Kind& kind, const BatchShape& shape) const {
+std::optional<StrategyChoice::Try> StrategyChoice::to_try(const Kind& kind, const BatchShape& shape) const {
   const auto taken = [&shape](std::size_t id) {
     return (shape.takes & strategy_bit(static_cast<StrategyId>(id))) != 0;
   };
-  if (kind.costs[index(shape.guess)].count == 0) return shape.guess;
+  // A first try of each, the guess first, on a slice.
+  if (kind.costs[index(shape.guess)].count == 0) return Try{shape.guess, true, false};
   for (std::size_t id = 0; id < strategy_count; ++id) {
-    if (taken(id) && kind.costs[id].count == 0) return static_cast<StrategyId>(id);
+    if (taken(id) && kind.costs[id].count == 0) return Try{static_cast<StrategyId>(id), true, false};
   }
   const double least = kind.costs[index(*cheapest(kind, shape.takes, 1))].estimate;
   const auto near = [&](std::size_t id) { return kind.costs[id].estimate <= pace_.near * least; };
@@ -49,22 +50,25 @@ std::optional<StrategyId> StrategyChoice::to_try(const Kind& kind, const BatchSh
     if (!fewest || kind.costs[id].count < kind.costs[index(*fewest)].count)
       fewest = static_cast<StrategyId>(id);
   }
-  if (fewest) return fewest;
+  if (fewest) return Try{*fewest, false, false};
   if (kind.timed < kind.next_check) return std::nullopt;
   // Another again: the one timed longest ago among those near the cheapest, or among all where
-  // none is near, and among all every far_every-th time.
-  const StrategyId chosen = so_far(kind, shape);
-  const bool far = (kind.checks + 1) % pace_.far_every == 0;
+  // none is near, and among all every far_every-th time; on a slice where it is far.
+  const StrategyId current = so_far(kind, shape);
+  const bool any = (kind.checks + 1) % pace_.far_every == 0;
   std::optional<StrategyId> oldest, oldest_near;
   for (std::size_t id = 0; id < strategy_count; ++id) {
-    if (!taken(id) || id == index(chosen)) continue;
+    if (!taken(id) || id == index(current)) continue;
     if (!oldest || kind.costs[id].when < kind.costs[index(*oldest)].when)
       oldest = static_cast<StrategyId>(id);
     if (near(id) && (!oldest_near || kind.costs[id].when < kind.costs[index(*oldest_near)].when)) {
       oldest_near = static_cast<StrategyId>(id);
     }
   }
-  return far || !oldest_near ? oldest : oldest_near;
+  const std::optional<StrategyId> again = any || !oldest_near ? oldest : oldest_near;
+  if (!again) return std::nullopt;
+  // Until one is chosen (where none is near enough to be measured in full), this only rotates.
+  return Try{*again, !near(index(*again)), kind.chosen.has_value()};
 }
 
 StrategyChoice::Pick StrategyChoice::choose(const BatchShape& shape, std::size_t bytes) {
@@ -72,16 +76,10 @@ StrategyChoice::Pick StrategyChoice::choose(const BatchShape& shape, std::size_t
   if (held_ && (shape.takes & strategy_bit(*held_)) != 0) return {*held_, bytes};
   const Kind& kind = kinds_[static_cast<std::size_t>(shape.length)];
   if (bytes < pace_.smallest_timed || warmed_ < pace_.warm_up) return {so_far(kind, shape), bytes};
-  const std::optional<StrategyId> tried = to_try(kind, shape);
+  const std::optional<Try> tried = to_try(kind, shape);
   if (!tried) return {so_far(kind, shape), bytes};
-  const Cost& cost = kind.costs[index(*tried)];
-  checking_ =
-      kind.chosen.has_value() && kind.timed >= kind.next_check && cost.count > 0 && *tried != *kind.chosen;
-  // A first try, or one far from the cheapest, on a slice; the others on all that has arrived.
-  const std::optional<StrategyId> least = cheapest(kind, shape.takes, 1);
-  const bool far =
-      cost.count == 0 || (least && cost.estimate > pace_.near * kind.costs[index(*least)].estimate);
-  return {*tried, far ? std::min(bytes, pace_.slice) : bytes};
+  checking_ = tried->check;
+  return {tried->strategy, tried->on_a_slice ? std::min(bytes, pace_.slice) : bytes};
 }
 
 void StrategyChoice::record(const BatchShape& shape, StrategyId strategy, std::size_t bytes,

@@ -111,7 +111,14 @@ class StrategyChoice {
   // The cheapest of `takes` with `least` samples or more, if any.
   static std::optional<StrategyId> cheapest(const Kind& kind, StrategySet takes, std::size_t least);
   StrategyId so_far(const Kind& kind, const BatchShape& shape) const;
-  std::optional<StrategyId> to_try(const Kind& kind, const BatchShape& shape) const;
+  // A strategy to time on the next batch, if any: on a slice or on all that has arrived, and
+  // whether it is tried again against the choice.
+  struct Try {
+    StrategyId strategy;
+    bool on_a_slice;
+    bool check;
+  };
+  std::optional<Try> to_try(const Kind& kind, const BatchShape& shape) const;
 
   std::optional<StrategyId> held_;
   Pace pace_;
