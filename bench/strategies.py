@@ -7,7 +7,7 @@ fastest held build of its row, the medians of ratios paired within rounds that a
 order, CPU time (user and system) of runs pinned to one processor.
 
   bench/strategies.py [--engines "avx2_deposit avx2"] [--before REV] [--rounds N] [--cpu N]
-                      [--rows NAME,NAME...]
+                      [--rows "NAME;NAME..."]
 
 The builds go to build-strategies/, the inputs to bench/data/ (made by bench/run.sh's generators,
 and rewritten once by cat, so that every build reads the same page-cache layout).
@@ -25,40 +25,57 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILDS = ROOT / "build-strategies"
 DATA = ROOT / "bench" / "data"
 
-# name, generator and its arguments, columns
+# Each input: its generator and the generator's arguments.
+INPUTS = {
+    "short lines": ("gen_columns", "lines", "2000000"),
+    "narrow lines": ("gen_columns", "narrow", "6000000"),
+    "30 numeric columns": ("gen_columns", "wide", "500000"),
+    "aligned, like ps aux": ("gen_columns", "aligned", "1000000"),
+    "access log": ("gen_formats", "access", "1000000"),
+    "ps aux": ("gen_formats", "ps", "1000000"),
+    "ls -l": ("gen_formats", "ls", "1000000"),
+    "syslog": ("gen_formats", "syslog", "1000000"),
+    "numeric table": ("gen_formats", "numeric", "1000000"),
+    "du": ("gen_formats", "du", "1000000"),
+    "short lines, 1 MB": ("gen_columns", "lines", "14000"),
+    "short lines, 64 KB": ("gen_columns", "lines", "900"),
+    "access log, 1 MB": ("gen_formats", "access", "5600"),
+}
+
+# The rows: an input, and the columns asked of it.
 ROWS = [
-    ("short lines", ("gen_columns", "lines", "2000000"), "3 1"),
-    ("short lines", ("gen_columns", "lines", "2000000"), "1 3"),
-    ("short lines", ("gen_columns", "lines", "2000000"), "12"),
-    ("short lines", ("gen_columns", "lines", "2000000"), "2 5 9"),
-    ("short lines", ("gen_columns", "lines", "2000000"), " ".join(map(str, range(1, 21)))),
-    ("narrow lines", ("gen_columns", "narrow", "6000000"), "2"),
-    ("narrow lines", ("gen_columns", "narrow", "6000000"), "1"),
-    ("narrow lines", ("gen_columns", "narrow", "6000000"), "11 2"),
-    ("30 numeric columns", ("gen_columns", "wide", "500000"), "1 15 30"),
-    ("aligned, like ps aux", ("gen_columns", "aligned", "1000000"), "2 11"),
-    ("access log", ("gen_formats", "access", "1000000"), "1"),
-    ("access log", ("gen_formats", "access", "1000000"), "7"),
-    ("access log", ("gen_formats", "access", "1000000"), "9"),
-    ("access log", ("gen_formats", "access", "1000000"), "1 7 9"),
-    ("ps aux", ("gen_formats", "ps", "1000000"), "2 11"),
-    ("ps aux", ("gen_formats", "ps", "1000000"), "1 11"),
-    ("ps aux", ("gen_formats", "ps", "1000000"), " ".join(map(str, range(1, 9)))),
-    ("ls -l", ("gen_formats", "ls", "1000000"), "5 9"),
-    ("ls -l", ("gen_formats", "ls", "1000000"), "9"),
-    ("ls -l", ("gen_formats", "ls", "1000000"), "7"),
-    ("syslog", ("gen_formats", "syslog", "1000000"), "5"),
-    ("syslog", ("gen_formats", "syslog", "1000000"), "1 2 3 5"),
-    ("syslog", ("gen_formats", "syslog", "1000000"), " ".join(map(str, range(1, 9)))),
-    ("numeric table", ("gen_formats", "numeric", "1000000"), "10"),
-    ("numeric table", ("gen_formats", "numeric", "1000000"), "3 7"),
-    ("numeric table", ("gen_formats", "numeric", "1000000"), "1"),
-    ("numeric table", ("gen_formats", "numeric", "1000000"), "9"),
-    ("du", ("gen_formats", "du", "1000000"), "2"),
-    ("du", ("gen_formats", "du", "1000000"), "1"),
-    ("short lines, 1 MB", ("gen_columns", "lines", "14000"), "2 5 9"),
-    ("short lines, 64 KB", ("gen_columns", "lines", "900"), "2 5 9"),
-    ("access log, 1 MB", ("gen_formats", "access", "5600"), "1 7 9"),
+    ("short lines", "3 1"),
+    ("short lines", "1 3"),
+    ("short lines", "12"),
+    ("short lines", "2 5 9"),
+    ("short lines", " ".join(map(str, range(1, 21)))),
+    ("narrow lines", "2"),
+    ("narrow lines", "1"),
+    ("narrow lines", "11 2"),
+    ("30 numeric columns", "1 15 30"),
+    ("aligned, like ps aux", "2 11"),
+    ("access log", "1"),
+    ("access log", "7"),
+    ("access log", "9"),
+    ("access log", "1 7 9"),
+    ("ps aux", "2 11"),
+    ("ps aux", "1 11"),
+    ("ps aux", " ".join(map(str, range(1, 9)))),
+    ("ls -l", "5 9"),
+    ("ls -l", "9"),
+    ("ls -l", "7"),
+    ("syslog", "5"),
+    ("syslog", "1 2 3 5"),
+    ("syslog", " ".join(map(str, range(1, 9)))),
+    ("numeric table", "10"),
+    ("numeric table", "3 7"),
+    ("numeric table", "1"),
+    ("numeric table", "9"),
+    ("du", "2"),
+    ("du", "1"),
+    ("short lines, 1 MB", "2 5 9"),
+    ("short lines, 64 KB", "2 5 9"),
+    ("access log, 1 MB", "1 7 9"),
 ]
 
 
@@ -121,7 +138,7 @@ def main():
     parser.add_argument("--before", help="a commit to time as well, as the build before")
     parser.add_argument("--rounds", type=int, default=11)
     parser.add_argument("--cpu", type=int, default=int(os.environ.get("BENCH_CPU", "0")))
-    parser.add_argument("--rows", help="only the rows whose input is named so, comma-separated")
+    parser.add_argument("--rows", help="only the rows whose input is named so, separated by semicolons")
     args = parser.parse_args()
     names = strategy_names()
     tools = build(BUILDS / "tools", "-DWORDTOOLS_BENCHMARKS=ON", "-DBUILD_TESTING=ON", target="all")
@@ -133,7 +150,7 @@ def main():
             run(["git", "-C", str(ROOT), "worktree", "add", "--detach", str(before_source), args.before],
                 stdout=subprocess.DEVNULL)
         run(["git", "-C", str(before_source), "checkout", "-q", "--detach", args.before])
-    rows = [r for r in ROWS if not args.rows or r[0] in args.rows.split(",")]
+    rows = [r for r in ROWS if not args.rows or r[0] in args.rows.split(";")]
     cpu_model = next(l for l in open("/proc/cpuinfo") if l.startswith("model name")).split(":", 1)[1].strip()
     print(f"Processor: {cpu_model}; {args.rounds} rounds, pinned to processor {args.cpu}; CPU time.")
     for engine in args.engines.split():
@@ -144,8 +161,8 @@ def main():
         print(f"\n{engine}: time over the fastest held strategy's (the one in bold: 1.00)\n")
         print("| input | columns | chosen | before | " + " | ".join(names) + " |")
         print("|---|---|---:|---:|" + "---:|" * len(names))
-        for name, generator, columns in rows:
-            path = input_file(generator)
+        for name, columns in rows:
+            path = input_file(INPUTS[name])
             taking = takes(print_engines, engine, columns, path)
             for strategy in taking:
                 if strategy not in held:
