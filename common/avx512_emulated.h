@@ -8,6 +8,7 @@
 // Included by word_rule_x86.h after <immintrin.h>; never in a build that ships.
 #pragma once
 
+#include <immintrin.h>
 #include <simde/x86/avx512.h>
 
 #include <cstdint>

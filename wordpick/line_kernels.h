@@ -1,16 +1,23 @@
 // The line loop's kernels, written once over an instruction-set traits type `Isa` (its block
 // classifiers `newline_mask` and `word_mask`, and `nth_bit`, which finds a word start by rank).
 //
-// Each file in engines/ includes this one inside its engine's namespace and target region, so that
-// every function here is compiled for that engine's instructions and named apart from the other
-// engines' copies: nothing built for AVX2 can become the one copy of an inline function that the
-// linker keeps for everyone. So it includes no library or system header itself, only the pieces of
-// the loop in kernels/ (line_engine.h brings what they use, before the region opens); functions of
-// other headers that it calls are compiled for every processor, and inlined here into the engine's
-// code.
-#pragma once
+// Each file in engines/ includes this one after naming its engine's namespace and target string
+// (engine_region.h), so that every function here is compiled for that engine's instructions and
+// named apart from the other engines' copies. The pieces of the loop are in kernels/, each on its
+// own: finding a line's wanted words 64 bytes at a time (find_words.h), settling a line from its
+// first window (window.h), the walk over the newline bitmap (walk.h), one column a block at a time
+// (column_blocks.h), short lines by compaction (compaction.h) and with every word start numbered
+// at once (numbering.h), the strategies and the one list that names them (strategies.h), and long
+// lines in pieces (long_line.h).
+#ifndef WORDPICK_LINE_KERNELS_H
+#define WORDPICK_LINE_KERNELS_H
 
-constexpr std::size_t block = word_rule::block_size;
+#include "kernels/base.h"
+#include "kernels/long_line.h"
+#include "kernels/strategies.h"
+#include "kernels/walk.h"
+
+WORDTOOLS_ENGINE_BEGIN(wordpick)
 
 // Marks the newlines among the bytes [from, to) that have just arrived. Whole blocks are marked,
 // and scans read up to a block past any byte they look at, so the padding after `to` is zeroed
@@ -23,31 +30,6 @@ void mark_newlines(Input& in, std::size_t from, std::size_t to) {
     in.newline[index] = Isa::newline_mask(in.bytes.get() + index * block);
   }
 }
-
-// The pieces, each on what those before it define:
-// finding a line's wanted words 64 bytes at a time, and writing them as found;
-#include "kernels/find_words.h"
-
-// settling a line from its first window;
-#include "kernels/window.h"
-
-// the walk over the newline bitmap, and the loop over lines with a strategy;
-#include "kernels/walk.h"
-
-// one column, a block at a time;
-#include "kernels/column_blocks.h"
-
-// short lines a block at a time by compaction;
-#include "kernels/compaction.h"
-
-// and with every word start numbered at once;
-#include "kernels/numbering.h"
-
-// the strategies, and the one list that names them;
-#include "kernels/strategies.h"
-
-// long lines in pieces.
-#include "kernels/long_line.h"
 
 // What the batch of lines that have arrived is like: their length, judged from the first of them,
 // and the strategies that take it.
@@ -133,3 +115,6 @@ template <class Isa>
 constexpr Engine engine(engines::Id id) noexcept {
   return {id, mark_newlines<Isa>, batch_shape<Isa>, pick_lines<Isa>, feed_long_line<Isa>};
 }
+
+WORDTOOLS_ENGINE_END
+#endif  // WORDPICK_LINE_KERNELS_H

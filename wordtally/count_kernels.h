@@ -1,8 +1,15 @@
 // The counter's kernel, written once over an instruction-set traits type `Isa` (its block
-// classifiers `newline_mask` and `word_mask`). Each file in engines/ includes this one inside its
-// engine's namespace and target region, as wordpick does with its line kernels, so it includes
-// nothing itself: count_engine.h brings what it uses.
-#pragma once
+// classifiers `newline_mask` and `word_mask`). Each file in engines/ includes this one after
+// naming its engine's namespace and target string (engine_region.h), as wordpick's engines do with
+// its line kernels, so that it is compiled for that engine's instructions and named apart from the
+// other engines' copies; count_engine.h brings what it uses, compiled for every processor.
+#ifndef WORDTALLY_COUNT_KERNELS_H
+#define WORDTALLY_COUNT_KERNELS_H
+
+#include "count_engine.h"
+#include "engine_region.h"
+
+WORDTOOLS_ENGINE_BEGIN(wordtally)
 
 // Counts the word starts of one 64-byte block. Masks that include the first newline are cut there.
 [[gnu::always_inline]] inline void count_block(Tally& tally, std::uint64_t newline, std::uint64_t word,
@@ -41,3 +48,6 @@ template <class Isa>
 constexpr Engine engine(engines::Id id) noexcept {
   return {id, count_chunk<Isa>};
 }
+
+WORDTOOLS_ENGINE_END
+#endif  // WORDTALLY_COUNT_KERNELS_H

@@ -1,15 +1,16 @@
 // The line kernels for x86 processors with AVX2 and BMI1/BMI2 that run pdep in one step
 // (cpu::fast_deposit): a word start is found by its rank with one pdep, and very short lines with
 // more than one column are written by compaction, eight slots at a time.
-#include "line_engine.h"
-#include "word_rule_x86.h"
+#include "targets.h"
 
 #if defined(WORDTOOLS_DEPOSIT)
-WORDTOOLS_TARGET_REGION(WORDTOOLS_AVX2_BMI_TARGET)
-namespace wordpick::avx2_deposit {
-
+#define WORDTOOLS_ENGINE avx2_deposit
+#define WORDTOOLS_ENGINE_TARGET WORDTOOLS_AVX2_BMI_TARGET
 #include "deposit.h"
 #include "line_kernels.h"
+#include "word_rule_x86.h"
+
+WORDTOOLS_ENGINE_BEGIN(wordpick)
 
 struct Isa : word_rule::Avx2, Deposit {
   static constexpr Compress compress = Compress::by_table;
@@ -61,8 +62,7 @@ struct Isa : word_rule::Avx2, Deposit {
 };
 static_assert(compresses<Isa>, "avx2_deposit writes short lines by compaction");
 
-}  // namespace wordpick::avx2_deposit
-WORDTOOLS_TARGET_REGION_END
+WORDTOOLS_ENGINE_END
 
 const wordpick::Engine wordpick::avx2_deposit_engine =
     wordpick::avx2_deposit::engine<wordpick::avx2_deposit::Isa>(engines::Id::avx2_deposit);

@@ -2,15 +2,16 @@
 // are written a block at a time by compaction (kernels/compaction.h), their starts ranked within
 // their lines in a register where columns are many (kernels/numbering.h); other lines as
 // avx2_deposit writes them, with 64-byte classifiers.
-#include "line_engine.h"
-#include "word_rule_x86.h"
+#include "targets.h"
 
 #if defined(WORDTOOLS_AVX512)
-WORDTOOLS_TARGET_REGION(WORDTOOLS_AVX512_TARGET)
-namespace wordpick::avx512 {
-
+#define WORDTOOLS_ENGINE avx512
+#define WORDTOOLS_ENGINE_TARGET WORDTOOLS_AVX512_TARGET
 #include "deposit.h"
 #include "line_kernels.h"
+#include "word_rule_x86.h"
+
+WORDTOOLS_ENGINE_BEGIN(wordpick)
 
 struct Isa : word_rule::Avx512, Deposit {
   static constexpr Compress compress = Compress::by_vector;
@@ -76,8 +77,7 @@ struct Isa : word_rule::Avx512, Deposit {
 static_assert(compresses<Isa>, "avx512 writes short lines by compaction");
 static_assert(ranks<Isa>, "avx512 ranks the starts of short lines in a register");
 
-}  // namespace wordpick::avx512
-WORDTOOLS_TARGET_REGION_END
+WORDTOOLS_ENGINE_END
 
 const wordpick::Engine wordpick::avx512_engine =
     wordpick::avx512::engine<wordpick::avx512::Isa>(engines::Id::avx512);

@@ -1,7 +1,19 @@
 // What the engines that run pdep in one step share: a word start found by its rank, and the
-// masks of the 128 slots that compaction chooses from. Included by each such engine inside its
-// namespace and target region, as line_kernels.h is; it includes nothing itself.
-#pragma once
+// masks of the 128 slots that compaction chooses from. Compiled, as a kernel is, for each such
+// engine in its namespace and target region.
+#ifndef WORDPICK_ENGINES_DEPOSIT_H
+#define WORDPICK_ENGINES_DEPOSIT_H
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine_region.h"
+
+#if defined(WORDTOOLS_DEPOSIT)
+#include <immintrin.h>
+
+WORDTOOLS_ENGINE_BEGIN(wordpick)
 
 struct Deposit {
   // The start of rank `rank` among `x`'s set bits, in one instruction: a loop whose length varies
@@ -27,3 +39,7 @@ struct Deposit {
             _pdep_u64(spaces >> 32, even) | _pdep_u64(bytes >> 32, odd)};
   }
 };
+
+WORDTOOLS_ENGINE_END
+#endif
+#endif  // WORDPICK_ENGINES_DEPOSIT_H

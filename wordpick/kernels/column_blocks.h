@@ -1,7 +1,11 @@
 // One of the first four columns, settled a block at a time where lines are short.
-// Included by line_kernels.h inside an engine's namespace and target region, after the pieces
-// before it there; it includes nothing itself.
-#pragma once
+#ifndef WORDPICK_KERNELS_COLUMN_BLOCKS_H
+#define WORDPICK_KERNELS_COLUMN_BLOCKS_H
+
+#include "kernels/base.h"
+#include "kernels/walk.h"
+
+WORDTOOLS_ENGINE_BEGIN(wordpick)
 
 // Writes the word that starts at bit `at` of the block `here` and its space, or nothing where a
 // newline lies there, and then the line's newline; returns the end. `word` marks the block's word
@@ -93,3 +97,6 @@ LinesBefore column_by_blocks(std::size_t column) {
          : column == 2 ? pick_column_by_blocks<Isa, 3>
                        : pick_column_by_blocks<Isa, 4>;
 }
+
+WORDTOOLS_ENGINE_END
+#endif  // WORDPICK_KERNELS_COLUMN_BLOCKS_H

@@ -1,7 +1,5 @@
 // Writing the lines of a block at once by compaction, for engines that can compress a block's
 // slots (Isa::put_slots): in one instruction with AVX-512, eight slots at a time with AVX2.
-// Included by line_kernels.h inside an engine's namespace and target region, after the pieces
-// before it there; it includes nothing itself.
 //
 // Where the arguments name each column at most once and in the line's order, a line's output is
 // its kept words, each followed by a space, and its newline: all of it bytes of the line but the
@@ -10,7 +8,13 @@
 // the byte that follows each kept word, wherever it ends. Which those are comes from the block's
 // masks with a few additions for all its lines together, so there is no loop over lines and no
 // branch whose outcome varies with them.
-#pragma once
+#ifndef WORDPICK_KERNELS_COMPACTION_H
+#define WORDPICK_KERNELS_COMPACTION_H
+
+#include "kernels/base.h"
+#include "kernels/walk.h"
+
+WORDTOOLS_ENGINE_BEGIN(wordpick)
 
 // How an engine compresses a block's slots, which decides where compaction pays: a vector in one
 // instruction, or eight slots at a time through a table of shuffles.
@@ -157,3 +161,6 @@ bool compaction_pays(const LineScan& scan, LineLength length) {
     return compaction_pays_by_table(scan, length);
   }
 }
+
+WORDTOOLS_ENGINE_END
+#endif  // WORDPICK_KERNELS_COMPACTION_H

@@ -1,7 +1,10 @@
 // Finding the wanted words of a line 64 bytes at a time, and writing them as they are found.
-// Included by line_kernels.h inside an engine's namespace and target region, after the pieces
-// before it there; it includes nothing itself.
-#pragma once
+#ifndef WORDPICK_KERNELS_FIND_WORDS_H
+#define WORDPICK_KERNELS_FIND_WORDS_H
+
+#include "kernels/base.h"
+
+WORDTOOLS_ENGINE_BEGIN(wordpick)
 
 // The offset of the start of word `wanted` among the starts `left`, whose lowest is that of word
 // `rank`; both then move past it. Where the columns are a range, as most long lists are, it is
@@ -96,3 +99,6 @@ template <class Isa>
   *to++ = '\n';
   return to;
 }
+
+WORDTOOLS_ENGINE_END
+#endif  // WORDPICK_KERNELS_FIND_WORDS_H

@@ -1,7 +1,10 @@
 // Taking a line longer than half the buffer in pieces, keeping only its wanted words.
-// Included by line_kernels.h inside an engine's namespace and target region, after the pieces
-// before it there; it includes nothing itself.
-#pragma once
+#ifndef WORDPICK_KERNELS_LONG_LINE_H
+#define WORDPICK_KERNELS_LONG_LINE_H
+
+#include "kernels/base.h"
+
+WORDTOOLS_ENGINE_BEGIN(wordpick)
 
 // The end of the run of word bytes that starts at `pos`, or `to` if it reaches that far.
 template <class Isa>
@@ -84,3 +87,6 @@ void feed_long_line(LongLine& line, const Selection& selection, const char* byte
     }
   }
 }
+
+WORDTOOLS_ENGINE_END
+#endif  // WORDPICK_KERNELS_LONG_LINE_H

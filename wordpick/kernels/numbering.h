@@ -1,7 +1,5 @@
 // Short and middling lines a block at a time by compaction, with every word start of the block
 // numbered within its line at once, for engines that compress bytes and run pdep in one step.
-// Included by line_kernels.h inside an engine's namespace and target region, after the pieces
-// before it there; it includes nothing itself.
 //
 // Rounds of first_start_or_newline (compaction.h) cost one per column up to the last wanted, so
 // they stop paying past the ninth. Numbering costs one step per line of the block instead,
@@ -13,7 +11,13 @@
 // Where more than two lines share a block, that loop over the block's lines costs too much; an
 // engine that ranks a vector of bytes at once (Isa::kept_in_list) numbers the same list in a
 // register instead, with no loop at all, so that columns past the ninth cost what the first do.
-#pragma once
+#ifndef WORDPICK_KERNELS_NUMBERING_H
+#define WORDPICK_KERNELS_NUMBERING_H
+
+#include "kernels/base.h"
+#include "kernels/compaction.h"
+
+WORDTOOLS_ENGINE_BEGIN(wordpick)
 
 template <class Isa>
 concept numbers = compresses<Isa> && requires(std::uint64_t x) {
@@ -209,3 +213,6 @@ template <class Isa>
 LinesBefore lines_ranked() {
   return pick_lines_compacted<Isa, KeptByRank<Isa>>;
 }
+
+WORDTOOLS_ENGINE_END
+#endif  // WORDPICK_KERNELS_NUMBERING_H

@@ -2,9 +2,18 @@
 // writes lines; the list at the end is the one place they are named, in the order of the first
 // guess among them. Which of those that take a batch writes it is measured as the program runs
 // (wordpick/choice.h).
-// Included by line_kernels.h inside an engine's namespace and target region, after the pieces
-// before it there; it includes nothing itself.
-#pragma once
+#ifndef WORDPICK_KERNELS_STRATEGIES_H
+#define WORDPICK_KERNELS_STRATEGIES_H
+
+#include "kernels/base.h"
+#include "kernels/column_blocks.h"
+#include "kernels/compaction.h"
+#include "kernels/find_words.h"
+#include "kernels/numbering.h"
+#include "kernels/walk.h"
+#include "kernels/window.h"
+
+WORDTOOLS_ENGINE_BEGIN(wordpick)
 
 // A strategy has its `id`, by which tests, diagnostics and builds ask for it;
 // `takes<Isa>(scan, length)`: whether it writes correctly a batch whose lines are of that length,
@@ -334,3 +343,6 @@ struct StrategyList {
 template <class Isa>
 using LineStrategies = StrategyList<Isa, Ranked, Leading, Numbered, Compacted, ColumnByBlocks, ColumnInWindow,
                                     FirstWindow, InOrder, WholeLine, ReverseOrder, ManyColumns>;
+
+WORDTOOLS_ENGINE_END
+#endif  // WORDPICK_KERNELS_STRATEGIES_H

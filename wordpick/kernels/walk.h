@@ -1,7 +1,10 @@
 // The walk over the newline bitmap, and the loop that writes a line at a time with a strategy.
-// Included by line_kernels.h inside an engine's namespace and target region, after the pieces
-// before it there; it includes nothing itself.
-#pragma once
+#ifndef WORDPICK_KERNELS_WALK_H
+#define WORDPICK_KERNELS_WALK_H
+
+#include "kernels/base.h"
+
+WORDTOOLS_ENGINE_BEGIN(wordpick)
 
 // Where the walk over the newline bitmap stands: the next line starts at `begin`, and `pending`
 // holds the newlines of bitmap word `index` not yet walked past.
@@ -155,3 +158,6 @@ LinesBefore line_loop(LineLength length) {
   return length == LineLength::one_to_two_blocks ? pick_lines_before<Isa, Strategy, 2>
                                                  : pick_lines_before<Isa, Strategy, 1>;
 }
+
+WORDTOOLS_ENGINE_END
+#endif  // WORDPICK_KERNELS_WALK_H

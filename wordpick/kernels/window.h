@@ -1,7 +1,10 @@
 // Settling a line from its first 64 bytes alone, with masks rather than branches.
-// Included by line_kernels.h inside an engine's namespace and target region, after the pieces
-// before it there; it includes nothing itself.
-#pragma once
+#ifndef WORDPICK_KERNELS_WINDOW_H
+#define WORDPICK_KERNELS_WINDOW_H
+
+#include "kernels/base.h"
+
+WORDTOOLS_ENGINE_BEGIN(wordpick)
 
 // The word bytes among the first 64 of a line of `length` bytes; those past its end are cut off.
 template <class Isa>
@@ -65,3 +68,6 @@ template <class Isa>
   *to++ = '\n';
   return true;
 }
+
+WORDTOOLS_ENGINE_END
+#endif  // WORDPICK_KERNELS_WINDOW_H

@@ -1,13 +1,10 @@
 // The counter for AArch64 processors, all of which have NEON.
-#include "count_engine.h"
-#include "word_rule_neon.h"
+#include "targets.h"
 
 #if defined(WORDTOOLS_NEON)
-namespace wordtally::neon {
-
+#define WORDTOOLS_ENGINE neon
 #include "count_kernels.h"
-
-}  // namespace wordtally::neon
+#include "word_rule_neon.h"
 
 const wordtally::Engine wordtally::neon_engine = wordtally::neon::engine<word_rule::Neon>(engines::Id::neon);
 #endif
