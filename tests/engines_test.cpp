@@ -77,12 +77,12 @@ std::string lines_of(std::size_t length) {
 wordpick::BatchShape shape_of(const wordpick::Engine& engine, const std::vector<std::size_t>& columns,
                               const std::string& text) {
   const wordpick::Selection selection = wordpick::make_selection(columns);
-  wordpick::LineWords words = wordpick::line_words(selection);
+  const wordpick::PlanStorage storage = wordpick::plan_storage(selection);
   wordpick::Input in = wordpick::make_input((text.size() / 64 + 1) * 64);
   std::memcpy(in.bytes.get(), text.data(), text.size());
   engine.mark_newlines(in, 0, text.size());
   in.end = text.size();
-  return engine.shape(in, wordpick::line_scan(words, in.bytes.get(), selection));
+  return engine.shape(in, wordpick::column_plan(storage, selection));
 }
 
 // How an engine writes short lines: compressing a vector in one instruction (avx512), through a

@@ -69,7 +69,7 @@ void print_strategies(int argc, char** argv) {
   std::vector<std::size_t> columns;
   for (int i = 2; i < argc; ++i) columns.push_back(wordpick::column_index(argv[i]));
   const wordpick::Selection selection = wordpick::make_selection(columns);
-  wordpick::LineWords words = wordpick::line_words(selection);
+  const wordpick::PlanStorage storage = wordpick::plan_storage(selection);
   // A copy of standard input that every engine reads from its start.
   std::FILE* copy = std::tmpfile();
   std::vector<char> chunk(1 << 20);
@@ -85,8 +85,7 @@ void print_strategies(int argc, char** argv) {
   const int null = open("/dev/null", O_WRONLY);
   for (const wordpick::Engine& engine : engines::runnable(wordpick::all_engines())) {
     engine.mark_newlines(first, 0, first.end);
-    const wordpick::BatchShape shape =
-        engine.shape(first, wordpick::line_scan(words, first.bytes.get(), selection));
+    const wordpick::BatchShape shape = engine.shape(first, wordpick::column_plan(storage, selection));
     wordpick::StrategyChoice choice(std::nullopt);
     lseek(fileno(copy), 0, SEEK_SET);
     wordpick::pick_columns(fileno(copy), null, selection, engine, {}, choice);

@@ -15,9 +15,9 @@
 #include <utility>
 
 #include "bits.h"
+#include "column_plan.h"
 #include "engines.h"
 #include "input.h"
-#include "line_scan.h"
 #include "long_line.h"
 #include "output.h"
 #include "selection.h"
@@ -78,7 +78,7 @@ struct BatchPlan {
 };
 
 // A batch: one call of Engine::pick_lines, which writes the complete lines that have arrived, or
-// those before the plan's `until`.
+// those before the batch's `until`.
 // What the driver (pick.cpp) and the kernels (line_kernels.h and kernels/) rely on, in one place:
 // - Input: the bytes not yet consumed are [begin, end), and `begin` starts a line. The newline
 //   bitmap covers every block below `end`, and has one word to spare past it, which the walk may
@@ -104,11 +104,12 @@ struct Engine {
   // Marks the newlines among the bytes [from, to) of the input that have just arrived.
   void (*mark_newlines)(Input& in, std::size_t from, std::size_t to);
   // What the batch of lines that have arrived is like, for the choice of its strategy.
-  BatchShape (*shape)(const Input& in, const LineScan& scan);
-  // Writes the complete lines that have arrived as `plan` says, with a strategy that `shape` says
-  // takes them; true when an empty line ended the run. `repeats` is the most times any column is
-  // named, which bounds a line's output.
-  bool (*pick_lines)(Input& in, const LineScan& scan, std::size_t repeats, Output& out, BatchPlan plan);
+  BatchShape (*shape)(const Input& in, const ColumnPlan& plan);
+  // Writes the complete lines that have arrived as `batch` says, with a strategy that `shape` says
+  // takes them, finding each line's words in `line`; true when an empty line ended the run. `repeats` is the
+  // most times any column is named, which bounds a line's output.
+  bool (*pick_lines)(Input& in, const ColumnPlan& plan, LineWords& line, std::size_t repeats, Output& out,
+                     BatchPlan batch);
   // Takes the piece [pos, to) of a long line, keeping its wanted words.
   void (*feed_long_line)(LongLine& line, const Selection& selection, const char* bytes, std::size_t pos,
                          std::size_t to);

@@ -34,16 +34,17 @@ void mark_newlines(Input& in, std::size_t from, std::size_t to) {
 // What the batch of lines that have arrived is like: their length, judged from the first of them,
 // and the strategies that take it.
 template <class Isa>
-BatchShape batch_shape(const Input& in, const LineScan& scan) {
-  return LineStrategies<Isa>::shape(scan,
+BatchShape batch_shape(const Input& in, const ColumnPlan& plan) {
+  return LineStrategies<Isa>::shape(plan,
                                     line_length(in.newline.get(), std::max(in.begin, in.searched), in.end));
 }
 
-// Writes the complete lines that have arrived, or those before `plan.until`, walking the newline
+// Writes the complete lines that have arrived, or those before `batch.until`, walking the newline
 // bitmap. True when an empty line ended the run; `begin` is then just past it. (line_engine.h
 // states what a batch keeps to.)
 template <class Isa>
-bool pick_lines_of_batch(Input& in, const LineScan& scan, std::size_t repeats, Output& out, BatchPlan plan) {
+bool pick_lines_of_batch(Input& in, const ColumnPlan& plan, LineWords& line, std::size_t repeats, Output& out,
+                         BatchPlan batch) {
   const std::size_t from = std::max(in.begin, in.searched);
   if (from >= in.end) return false;
   // The bitmap word at `end` covers the zeroed bytes past it too; a newline is marked there
@@ -51,9 +52,9 @@ bool pick_lines_of_batch(Input& in, const LineScan& scan, std::size_t repeats, O
   in.newline[in.end / block] |= std::uint64_t{1} << (in.end % block);
   Walk walk{in.begin, from / block, in.newline[from / block] & bits::at_or_above(from % block)};
   char* to = out.bytes.get() + out.used;
-  const LinesLoop loop = LineStrategies<Isa>::loop(plan.strategy, scan, plan.length);
+  const BatchLoop loop = LineStrategies<Isa>::loop(batch.strategy, plan, batch.length);
   const std::size_t first = in.begin;
-  const std::size_t until = std::min(plan.until, in.end);
+  const std::size_t until = std::min(batch.until, in.end);
   // The room is reckoned for the worst case from where the walk starts, so a line at the limit
   // may well fit in what is really left: it is measured again, and takes the careful path only
   // if it still may not fit.
@@ -63,7 +64,7 @@ bool pick_lines_of_batch(Input& in, const LineScan& scan, std::size_t repeats, O
   };
   std::size_t limit = limit_from(walk.begin);
   for (;;) {
-    const Stop stop = loop.lines_before(scan, in.newline.get(), limit, walk, to);
+    const Stop stop = loop.lines_before(plan, line, in.newline.get(), limit, walk, to);
     if (stop == Stop::empty_line) {
       in.begin = walk.begin;
       out.used = static_cast<std::size_t>(to - out.bytes.get());
@@ -71,8 +72,8 @@ bool pick_lines_of_batch(Input& in, const LineScan& scan, std::size_t repeats, O
     }
     const std::size_t newline = walk.index * block + static_cast<std::size_t>(std::countr_zero(walk.pending));
     if (stop == Stop::past_window) {
-      lacks_words(scan, find_words<Isa>(scan, walk.begin, newline));
-      to = put_words(scan, to);
+      lacks_words(plan, line, find_words<Isa>(plan, line, walk.begin, newline));
+      to = put_words(plan, line, to);
     } else if (newline >= in.end) {
       in.begin = walk.begin;
       in.searched = in.end;
@@ -90,7 +91,7 @@ bool pick_lines_of_batch(Input& in, const LineScan& scan, std::size_t repeats, O
         in.begin = in.searched = walk.begin;
         return false;
       }
-      put_words_carefully(scan, find_words<Isa>(scan, walk.begin, newline), out);
+      put_words_carefully(plan, line, find_words<Isa>(plan, line, walk.begin, newline), out);
       to = out.bytes.get() + out.used;
       limit = limit_from(newline + 1);
     }
@@ -100,12 +101,13 @@ bool pick_lines_of_batch(Input& in, const LineScan& scan, std::size_t repeats, O
 }
 
 template <class Isa>
-bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& out, BatchPlan plan) {
+bool pick_lines(Input& in, const ColumnPlan& plan, LineWords& line, std::size_t repeats, Output& out,
+                BatchPlan batch) {
   batch_starts(in, out);
 #if defined(WORDTOOLS_CHECK_BATCHES)
-  assert((batch_shape<Isa>(in, scan).takes & strategy_bit(plan.strategy)) != 0);
+  assert((batch_shape<Isa>(in, plan).takes & strategy_bit(batch.strategy)) != 0);
 #endif
-  const bool ended = pick_lines_of_batch<Isa>(in, scan, repeats, out, plan);
+  const bool ended = pick_lines_of_batch<Isa>(in, plan, line, repeats, out, batch);
   batch_ends(in, out, ended);
   return ended;
 }

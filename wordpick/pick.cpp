@@ -40,17 +40,17 @@ bool continue_long_line(Input& in, LongLine& line, const Selection& selection, c
 // Writes the complete lines that have arrived with the strategy `choice` takes for them, and tells
 // it what each batch cost: one batch, or several where it tries a strategy on a slice of them.
 // True when an empty line ended the run.
-bool pick_lines(Input& in, const LineScan& scan, std::size_t repeats, Output& out, const Engine& engine,
-                StrategyChoice& choice) {
+bool pick_lines(Input& in, const ColumnPlan& plan, LineWords& words, std::size_t repeats, Output& out,
+                const Engine& engine, StrategyChoice& choice) {
   for (;;) {
-    const BatchShape shape = engine.shape(in, scan);
+    const BatchShape shape = engine.shape(in, plan);
     const std::size_t begin = in.begin;
     const std::size_t from = std::max(in.begin, in.searched);
     const std::size_t arrived = in.end - std::min(from, in.end);
     const StrategyChoice::Pick pick = choice.choose(shape, arrived);
     const std::size_t until = pick.bytes < arrived ? from + pick.bytes : in.end;
     const std::uint64_t start = ticks::now();
-    const bool ended = engine.pick_lines(in, scan, repeats, out, {shape.length, pick.strategy, until});
+    const bool ended = engine.pick_lines(in, plan, words, repeats, out, {shape.length, pick.strategy, until});
     choice.record(shape, pick.strategy, in.begin - begin, ticks::now() - start);
     if (ended || in.searched == in.end) return ended;
   }
@@ -78,8 +78,9 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, const Engine
   try {
     out.bytes = fdio::buffer(out.size);
     Input in = make_input(std::max<std::size_t>((sizes.input + block - 1) / block, 1) * block);
-    LineWords words = line_words(selection);
-    const LineScan lines = line_scan(words, in.bytes.get(), selection);
+    PlanStorage storage = plan_storage(selection);
+    const ColumnPlan plan = column_plan(storage, selection);
+    LineWords words = line_words(storage, in.bytes.get());
     const std::size_t repeats = most_repeats(selection);
     LongLine line = long_line_for(selection);
     for (;;) {
@@ -92,7 +93,7 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, const Engine
       engine.mark_newlines(in, in.end, in.end + static_cast<std::size_t>(n));
       in.end += static_cast<std::size_t>(n);
       if (line.active && !continue_long_line(in, line, selection, engine, out)) continue;
-      if (pick_lines(in, lines, repeats, out, engine, choice)) {
+      if (pick_lines(in, plan, words, repeats, out, engine, choice)) {
         flush(out);
         fdio::give_back(in_fd, in.end - in.begin);
         return exit_ok;
@@ -109,7 +110,7 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, const Engine
       in.bytes[in.end] = '\n';
       engine.mark_newlines(in, in.end, in.end + 1);
       ++in.end;
-      pick_lines(in, lines, repeats, out, engine, choice);
+      pick_lines(in, plan, words, repeats, out, engine, choice);
     }
     flush(out);
     return exit_ok;

@@ -71,12 +71,13 @@ class KeptByRounds {
 // the next one, Kept's state for the line that goes on, and whether a kept word goes on. A batch
 // begins at the start of a line, so nothing is carried from the batch before.
 template <class Isa, class Kept>
-[[gnu::noinline]] Stop pick_lines_compacted(const LineScan& scan, const std::uint64_t* newlines,
-                                            std::size_t limit, Walk& walk, char*& out) {
+[[gnu::noinline]] Stop pick_lines_compacted(const ColumnPlan& plan, LineWords& line,
+                                            const std::uint64_t* newlines, std::size_t limit, Walk& walk,
+                                            char*& out) {
   const std::size_t begin = walk.begin;
-  const LineBlocks blocks = line_blocks(scan.bytes, newlines, begin, limit);
-  if (blocks.end == begin) return block_loop_stop(scan.bytes, newlines, nullptr, 0, begin, walk);
-  const std::uint64_t wanted = scan.compaction_kept;
+  const LineBlocks blocks = line_blocks(line.bytes, newlines, begin, limit);
+  if (blocks.end == begin) return block_loop_stop(line.bytes, newlines, nullptr, 0, begin, walk);
+  const std::uint64_t wanted = plan.compaction_kept;
   char* to = out;
   const char* here = blocks.first;
   const char* const last = blocks.last;
@@ -112,32 +113,32 @@ template <class Isa, class Kept>
     keep = ~std::uint64_t{0};
   }
   out = to;
-  return block_loop_stop(scan.bytes, newlines, here, empty, blocks.end, walk);
+  return block_loop_stop(line.bytes, newlines, here, empty, blocks.end, walk);
 }
 
-// Whether compaction takes the columns of `scan` at all: each named at most once, in the line's
+// Whether compaction takes the columns of `plan` at all: each named at most once, in the line's
 // order, and none past the last it has rounds for.
-inline bool compaction_takes(const LineScan& scan) {
-  return scan.in_line_order && scan.compaction_passes <= compaction_columns;
+inline bool compaction_takes(const ColumnPlan& plan) {
+  return plan.in_line_order && plan.compaction_passes <= compaction_columns;
 }
 
-// Whether compaction pays on lines of `length` for the columns of `scan`, where a vector of bytes
+// Whether compaction pays on lines of `length` for the columns of `plan`, where a vector of bytes
 // is compressed in one instruction. Its cost is by the block, and by the rounds up to the last
 // wanted column; the line-at-a-time loops' is by the line, and stops at each line's last wanted
 // word. So it pays on lines up to a block long, and on lines of one to two blocks where it writes
 // more than one column, which those loops find one by one.
-inline bool compaction_pays_by_vector(const LineScan& scan, LineLength length) {
-  return compaction_takes(scan) &&
+inline bool compaction_pays_by_vector(const ColumnPlan& plan, LineLength length) {
+  return compaction_takes(plan) &&
          (length == LineLength::short_lines || length == LineLength::up_to_a_block ||
-          (length == LineLength::one_to_two_blocks && std::popcount(scan.compaction_kept) > 1));
+          (length == LineLength::one_to_two_blocks && std::popcount(plan.compaction_kept) > 1));
 }
 
 // The same where the slots are compressed eight at a time through a table of shuffles, which costs
 // more by the block: it pays only where more than two lines share a block and more than one column
 // is written (one column of such lines is settled a block at a time already).
-inline bool compaction_pays_by_table(const LineScan& scan, LineLength length) {
-  return compaction_takes(scan) && length == LineLength::short_lines &&
-         std::popcount(scan.compaction_kept) > 1;
+inline bool compaction_pays_by_table(const ColumnPlan& plan, LineLength length) {
+  return compaction_takes(plan) && length == LineLength::short_lines &&
+         std::popcount(plan.compaction_kept) > 1;
 }
 
 // The loop for `passes` rounds, up to the most any column list that compaction takes needs.
@@ -147,18 +148,18 @@ constexpr auto compacted_loops(std::index_sequence<passes...>) {
 }
 
 template <class Isa>
-LinesBefore lines_compacted(std::size_t passes) {
+LineLoop lines_compacted(std::size_t passes) {
   static constexpr auto loops = compacted_loops<Isa>(std::make_index_sequence<compaction_columns + 1>());
   return loops[passes];
 }
 
 // Whether compaction pays for a batch of lines of `length` on an engine of `Isa`.
 template <class Isa>
-bool compaction_pays(const LineScan& scan, LineLength length) {
+bool compaction_pays(const ColumnPlan& plan, LineLength length) {
   if constexpr (compresses_by_vector<Isa>) {
-    return compaction_pays_by_vector(scan, length);
+    return compaction_pays_by_vector(plan, length);
   } else {
-    return compaction_pays_by_table(scan, length);
+    return compaction_pays_by_table(plan, length);
   }
 }
 

@@ -31,35 +31,35 @@ template <class Isa>
 // each is ranked among the starts left after the one before it, so that finding them by clearing
 // bits costs a step per word rather than one per word before it.
 template <class Isa, bool dense = false>
-[[gnu::always_inline]] inline std::size_t find_words(const LineScan& scan, std::size_t pos,
+[[gnu::always_inline]] inline std::size_t find_words(const ColumnPlan& plan, LineWords& line, std::size_t pos,
                                                      std::size_t newline) {
   std::size_t count = 0;
   std::size_t index = 0;
   std::uint64_t carry = 0;  // the byte before the window is a word byte
-  for (; pos < newline && scan.wanted[count] != no_column; pos += block) {
+  for (; pos < newline && plan.wanted[count] != no_column; pos += block) {
     // Bytes past the newline are cut off; at least one byte is left.
-    const std::uint64_t bytes = Isa::word_mask(scan.bytes + pos) & bits::low(std::min(newline - pos, block));
+    const std::uint64_t bytes = Isa::word_mask(line.bytes + pos) & bits::low(std::min(newline - pos, block));
     const std::uint64_t starts = bits::word_starts(bytes, carry);
     carry = bytes >> (block - 1);
     const auto here = static_cast<std::size_t>(std::popcount(starts));
     std::uint64_t left = starts;  // the starts past the last word found in this window
     std::size_t rank = index;     // the index of the word that starts at the lowest bit of `left`
-    for (; scan.wanted[count] < index + here; ++count) {
+    for (; plan.wanted[count] < index + here; ++count) {
       std::size_t offset;
       if constexpr (dense) {
-        offset = next_start<Isa>(left, rank, scan.wanted[count]);
+        offset = next_start<Isa>(left, rank, plan.wanted[count]);
       } else {
-        offset = Isa::nth_bit(left, scan.wanted[count] - rank);
+        offset = Isa::nth_bit(left, plan.wanted[count] - rank);
       }
       const auto length = static_cast<std::size_t>(std::countr_zero(~(bytes >> offset)));
       std::size_t end = pos + offset + length;
       // A word that reaches the end of the window may go on past it, up to the newline at most.
       if (offset + length == block) {
         std::uint64_t more;
-        while ((more = Isa::word_mask(scan.bytes + end)) == ~std::uint64_t{0}) end += block;
+        while ((more = Isa::word_mask(line.bytes + end)) == ~std::uint64_t{0}) end += block;
         end += static_cast<std::size_t>(std::countr_zero(~more));
       }
-      scan.found[count] = {pos + offset, end};
+      line.found[count] = {pos + offset, end};
     }
     index += here;
   }
@@ -70,13 +70,13 @@ template <class Isa, bool dense = false>
 // space, and then the newline, where the arguments name each column once and in the line's order:
 // no span is kept and no argument looked up, so a word costs a few steps, however many there are.
 template <class Isa>
-[[gnu::always_inline]] inline char* put_words_as_found(const LineScan& scan, std::size_t pos,
-                                                       std::size_t newline, char* to) {
-  const std::size_t* wanted = scan.wanted;
+[[gnu::always_inline]] inline char* put_words_as_found(const ColumnPlan& plan, const LineWords& line,
+                                                       std::size_t pos, std::size_t newline, char* to) {
+  const std::size_t* wanted = plan.wanted;
   std::size_t index = 0;
   std::uint64_t carry = 0;  // the byte before the window is a word byte
   for (; pos < newline && *wanted != no_column; pos += block) {
-    const std::uint64_t bytes = Isa::word_mask(scan.bytes + pos) & bits::low(std::min(newline - pos, block));
+    const std::uint64_t bytes = Isa::word_mask(line.bytes + pos) & bits::low(std::min(newline - pos, block));
     std::uint64_t left = bits::word_starts(bytes, carry);  // the starts of the words not yet passed
     carry = bytes >> (block - 1);
     const auto here = static_cast<std::size_t>(std::popcount(left));
@@ -86,13 +86,13 @@ template <class Isa>
       auto length = static_cast<std::size_t>(std::countr_zero(~(bytes >> offset)));
       // A word that reaches the end of the window may go on past it, up to the newline at most.
       if (offset + length == block) [[unlikely]] {
-        const char* end = scan.bytes + pos + block;
+        const char* end = line.bytes + pos + block;
         std::uint64_t more;
         while ((more = Isa::word_mask(end)) == ~std::uint64_t{0}) end += block;
-        length = static_cast<std::size_t>(end - (scan.bytes + pos + offset)) +
+        length = static_cast<std::size_t>(end - (line.bytes + pos + offset)) +
                  static_cast<std::size_t>(std::countr_zero(~more));
       }
-      to = put_found_word(to, scan.bytes + pos + offset, length);
+      to = put_found_word(to, line.bytes + pos + offset, length);
     }
     index += here;
   }

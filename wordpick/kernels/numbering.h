@@ -78,17 +78,17 @@ class KeptByNumber {
   std::size_t words = 0;
 };
 
-// Whether numbering takes the columns of `scan`: each named at most once, in the line's order,
+// Whether numbering takes the columns of `plan`: each named at most once, in the line's order,
 // and none past the last it has bits for.
-inline bool numbering_takes(const LineScan& scan) {
-  return scan.in_line_order && scan.compaction_passes <= numbering_columns;
+inline bool numbering_takes(const ColumnPlan& plan) {
+  return plan.in_line_order && plan.compaction_passes <= numbering_columns;
 }
 
-// Whether numbering takes the columns of `scan` on short lines that compaction's rounds cannot
+// Whether numbering takes the columns of `plan` on short lines that compaction's rounds cannot
 // settle, a column past the last they reach being wanted: the per-line loops take them otherwise.
-inline bool numbering_takes_past_rounds(const LineScan& scan, LineLength length) {
-  return numbering_takes(scan) && length == LineLength::short_lines &&
-         scan.compaction_passes > compaction_columns;
+inline bool numbering_takes_past_rounds(const ColumnPlan& plan, LineLength length) {
+  return numbering_takes(plan) && length == LineLength::short_lines &&
+         plan.compaction_passes > compaction_columns;
 }
 
 // Whether numbering pays for a batch of lines of `length`, where a vector of bytes is compressed
@@ -98,10 +98,10 @@ inline bool numbering_takes_past_rounds(const LineScan& scan, LineLength length)
 // last is the fifth or further on, and where rounds (up to the ninth) or the per-line loops (three
 // columns or more) would take them. Shorter lines have too many lines to a block, longer ones too
 // many blocks to a line.
-inline bool numbering_pays_by_vector(const LineScan& scan, LineLength length) {
-  const auto columns = std::popcount(scan.compaction_kept);
-  const std::size_t passes = scan.compaction_passes;
-  if (!numbering_takes(scan) || columns < 2 || passes < 5) return false;
+inline bool numbering_pays_by_vector(const ColumnPlan& plan, LineLength length) {
+  const auto columns = std::popcount(plan.compaction_kept);
+  const std::size_t passes = plan.compaction_passes;
+  if (!numbering_takes(plan) || columns < 2 || passes < 5) return false;
   return length == LineLength::up_to_a_block ||
          (length == LineLength::one_to_two_blocks && (passes <= compaction_columns || columns >= 3));
 }
@@ -110,24 +110,24 @@ inline bool numbering_pays_by_vector(const LineScan& scan, LineLength length) {
 // it pays only for many columns, or on short lines for two or more past compaction's rounds,
 // where the per-line loops would take them. (One such column alone is found as cheaply by those
 // loops where every line has it.)
-inline bool numbering_pays_by_table(const LineScan& scan, LineLength length) {
-  const auto columns = std::popcount(scan.compaction_kept);
-  return (numbering_takes_past_rounds(scan, length) && columns >= 2) ||
-         (numbering_takes(scan) && ((length == LineLength::up_to_a_block && columns >= 8) ||
+inline bool numbering_pays_by_table(const ColumnPlan& plan, LineLength length) {
+  const auto columns = std::popcount(plan.compaction_kept);
+  return (numbering_takes_past_rounds(plan, length) && columns >= 2) ||
+         (numbering_takes(plan) && ((length == LineLength::up_to_a_block && columns >= 8) ||
                                     (length == LineLength::one_to_two_blocks && columns >= 12)));
 }
 
 template <class Isa>
-bool numbering_pays(const LineScan& scan, LineLength length) {
+bool numbering_pays(const ColumnPlan& plan, LineLength length) {
   if constexpr (compresses_by_vector<Isa>) {
-    return numbering_pays_by_vector(scan, length);
+    return numbering_pays_by_vector(plan, length);
   } else {
-    return numbering_pays_by_table(scan, length);
+    return numbering_pays_by_table(plan, length);
   }
 }
 
 template <class Isa>
-LinesBefore lines_numbered() {
+LineLoop lines_numbered() {
   return pick_lines_compacted<Isa, KeptByNumber<Isa>>;
 }
 
@@ -152,11 +152,11 @@ class KeptLeading {
   KeptByNumber<Isa> numbered;
 };
 
-// Whether the columns of `scan` are the first few of a line, each once and in order, as
+// Whether the columns of `plan` are the first few of a line, each once and in order, as
 // `$(seq 1 20)` names them.
-inline bool wants_leading_columns(const LineScan& scan) {
-  return numbering_takes(scan) && scan.compaction_passes > 0 &&
-         scan.compaction_kept == bits::low(scan.compaction_passes);
+inline bool wants_leading_columns(const ColumnPlan& plan) {
+  return numbering_takes(plan) && plan.compaction_passes > 0 &&
+         plan.compaction_kept == bits::low(plan.compaction_passes);
 }
 
 // Whether keeping every start of a block pays for such columns: wherever numbering does, whose
@@ -165,16 +165,16 @@ inline bool wants_leading_columns(const LineScan& scan) {
 // twelve), as most of their blocks need no numbering then. Fewer columns, or shorter lines, are
 // found for less by the per-line loops and by rounds.
 template <class Isa>
-bool leading_pays(const LineScan& scan, LineLength length) {
-  if (!wants_leading_columns(scan)) return false;
+bool leading_pays(const ColumnPlan& plan, LineLength length) {
+  if (!wants_leading_columns(plan)) return false;
   if constexpr (!compresses_by_vector<Isa>) {
-    if (length == LineLength::one_to_two_blocks && std::popcount(scan.compaction_kept) >= 8) return true;
+    if (length == LineLength::one_to_two_blocks && std::popcount(plan.compaction_kept) >= 8) return true;
   }
-  return numbering_pays<Isa>(scan, length);
+  return numbering_pays<Isa>(plan, length);
 }
 
 template <class Isa>
-LinesBefore lines_leading() {
+LineLoop lines_leading() {
   return pick_lines_compacted<Isa, KeptLeading<Isa>>;
 }
 
@@ -205,12 +205,12 @@ class KeptByRank {
 // Whether ranking pays for a batch of lines of `length`: where more than two lines share a block
 // and a column past those compaction's rounds reach is wanted, which the per-line loops would
 // take. Its cost is by the block, with no loop over the lines or the columns.
-inline bool ranking_pays(const LineScan& scan, LineLength length) {
-  return numbering_takes_past_rounds(scan, length);
+inline bool ranking_pays(const ColumnPlan& plan, LineLength length) {
+  return numbering_takes_past_rounds(plan, length);
 }
 
 template <class Isa>
-LinesBefore lines_ranked() {
+LineLoop lines_ranked() {
   return pick_lines_compacted<Isa, KeptByRank<Isa>>;
 }
 

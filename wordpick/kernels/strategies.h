@@ -16,34 +16,35 @@
 WORDTOOLS_ENGINE_BEGIN(wordpick)
 
 // A strategy has its `id`, by which tests, diagnostics and builds ask for it;
-// `takes<Isa>(scan, length)`: whether it writes correctly a batch whose lines are of that length,
-// for the arguments `scan` was made from, on an engine of `Isa`: by the shape of the column list,
+// `takes<Isa>(plan, length)`: whether it writes correctly a batch whose lines are of that length,
+// for the arguments `plan` was made from, on an engine of `Isa`: by the shape of the column list,
 // what the engine has, and the most columns it has bits or rounds for, never by what is faster;
-// `guess<Isa>(scan, length)`: whether it is the first guess for such a batch, where it takes it
+// `guess<Isa>(plan, length)`: whether it is the first guess for such a batch, where it takes it
 // and no strategy before it in the list is guessed, until the program has measured the ones that
 // take it; and `overrun`: how far past the end of its output it may write (0 where it writes
 // nothing there). Then either
-// - `put_line<Isa>(scan, first_column, begin, newline, to)`: writes the line [begin, newline) and
-//   returns true, or returns false having written nothing where the line's first window cannot
-//   settle it (pick_lines_before loops over lines with it; such a line is searched in full), or
-// - `lines_before<Isa>(scan)`: a loop of its own that writes the batch.
+// - `put_line<Isa>(plan, line, first_column, begin, newline, to)`: writes the line
+//   [begin, newline), finding its words in the scratch `line`, and returns true, or returns false
+//   having written nothing where the line's first window cannot settle it (pick_lines_before
+//   loops over lines with it; such a line is searched in full), or
+// - `lines_before<Isa>(plan)`: a loop of its own that writes the batch.
 
 // Lines a block at a time by compaction, on engines that compress bytes (compaction.h).
 struct Compacted {
   static constexpr StrategyId id = StrategyId::compacted;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
-  static bool takes(const LineScan& scan, LineLength) {
-    return compresses<Isa> && compaction_takes(scan);
+  static bool takes(const ColumnPlan& plan, LineLength) {
+    return compresses<Isa> && compaction_takes(plan);
   }
   template <class Isa>
-  static bool guess(const LineScan& scan, LineLength length) {
-    return compaction_pays<Isa>(scan, length);
+  static bool guess(const ColumnPlan& plan, LineLength length) {
+    return compaction_pays<Isa>(plan, length);
   }
   template <class Isa>
-  static LinesBefore lines_before(const LineScan& scan) {
+  static LineLoop lines_before(const ColumnPlan& plan) {
     if constexpr (compresses<Isa>) {
-      return lines_compacted<Isa>(scan.compaction_passes);
+      return lines_compacted<Isa>(plan.compaction_passes);
     } else {
       return nullptr;  // never taken
     }
@@ -56,15 +57,15 @@ struct Ranked {
   static constexpr StrategyId id = StrategyId::ranked;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
-  static bool takes(const LineScan& scan, LineLength) {
-    return ranks<Isa> && numbering_takes(scan);
+  static bool takes(const ColumnPlan& plan, LineLength) {
+    return ranks<Isa> && numbering_takes(plan);
   }
   template <class Isa>
-  static bool guess(const LineScan& scan, LineLength length) {
-    return ranking_pays(scan, length);
+  static bool guess(const ColumnPlan& plan, LineLength length) {
+    return ranking_pays(plan, length);
   }
   template <class Isa>
-  static LinesBefore lines_before(const LineScan&) {
+  static LineLoop lines_before(const ColumnPlan&) {
     if constexpr (ranks<Isa>) {
       return lines_ranked<Isa>();
     } else {
@@ -79,15 +80,15 @@ struct Numbered {
   static constexpr StrategyId id = StrategyId::numbered;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
-  static bool takes(const LineScan& scan, LineLength) {
-    return numbers<Isa> && numbering_takes(scan);
+  static bool takes(const ColumnPlan& plan, LineLength) {
+    return numbers<Isa> && numbering_takes(plan);
   }
   template <class Isa>
-  static bool guess(const LineScan& scan, LineLength length) {
-    return numbering_pays<Isa>(scan, length);
+  static bool guess(const ColumnPlan& plan, LineLength length) {
+    return numbering_pays<Isa>(plan, length);
   }
   template <class Isa>
-  static LinesBefore lines_before(const LineScan&) {
+  static LineLoop lines_before(const ColumnPlan&) {
     if constexpr (numbers<Isa>) {
       return lines_numbered<Isa>();
     } else {
@@ -102,15 +103,15 @@ struct Leading {
   static constexpr StrategyId id = StrategyId::leading;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
-  static bool takes(const LineScan& scan, LineLength) {
-    return numbers<Isa> && wants_leading_columns(scan);
+  static bool takes(const ColumnPlan& plan, LineLength) {
+    return numbers<Isa> && wants_leading_columns(plan);
   }
   template <class Isa>
-  static bool guess(const LineScan& scan, LineLength length) {
-    return leading_pays<Isa>(scan, length);
+  static bool guess(const ColumnPlan& plan, LineLength length) {
+    return leading_pays<Isa>(plan, length);
   }
   template <class Isa>
-  static LinesBefore lines_before(const LineScan&) {
+  static LineLoop lines_before(const ColumnPlan&) {
     if constexpr (numbers<Isa>) {
       return lines_leading<Isa>();
     } else {
@@ -124,16 +125,16 @@ struct ColumnByBlocks {
   static constexpr StrategyId id = StrategyId::column_by_blocks;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static bool takes(const LineScan& scan, LineLength) {
-    return scan.one_column;
+  static bool takes(const ColumnPlan& plan, LineLength) {
+    return plan.one_column;
   }
   template <class Isa>
-  static bool guess(const LineScan&, LineLength length) {
+  static bool guess(const ColumnPlan&, LineLength length) {
     return !compresses_by_vector<Isa> && length == LineLength::short_lines;
   }
   template <class Isa>
-  static LinesBefore lines_before(const LineScan& scan) {
-    return column_by_blocks<Isa>(scan.wanted[0]);
+  static LineLoop lines_before(const ColumnPlan& plan) {
+    return column_by_blocks<Isa>(plan.wanted[0]);
   }
 };
 
@@ -142,17 +143,17 @@ struct ColumnInWindow {
   static constexpr StrategyId id = StrategyId::column_in_window;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static bool takes(const LineScan& scan, LineLength) {
-    return scan.one_column;
+  static bool takes(const ColumnPlan& plan, LineLength) {
+    return plan.one_column;
   }
   template <class Isa>
-  static bool guess(const LineScan&, LineLength) {
+  static bool guess(const ColumnPlan&, LineLength) {
     return true;
   }
   template <class Isa>
-  [[gnu::always_inline]] static bool put_line(const LineScan& scan, std::size_t first_column,
+  [[gnu::always_inline]] static bool put_line(const ColumnPlan&, LineWords& line, std::size_t first_column,
                                               std::size_t begin, std::size_t newline, char*& to) {
-    return put_word_in_window<Isa>(scan.bytes + begin, newline - begin, first_column, to);
+    return put_word_in_window<Isa>(line.bytes + begin, newline - begin, first_column, to);
   }
 };
 
@@ -161,17 +162,17 @@ struct FirstWindow {
   static constexpr StrategyId id = StrategyId::first_window;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static bool takes(const LineScan& scan, LineLength) {
-    return scan.within_window;
+  static bool takes(const ColumnPlan& plan, LineLength) {
+    return plan.within_window;
   }
   template <class Isa>
-  static bool guess(const LineScan&, LineLength) {
+  static bool guess(const ColumnPlan&, LineLength) {
     return true;
   }
   template <class Isa>
-  [[gnu::always_inline]] static bool put_line(const LineScan& scan, std::size_t, std::size_t begin,
-                                              std::size_t newline, char*& to) {
-    return put_words_in_window<Isa>(scan, scan.bytes + begin, newline - begin, to);
+  [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords& line, std::size_t,
+                                              std::size_t begin, std::size_t newline, char*& to) {
+    return put_words_in_window<Isa>(plan, line.bytes + begin, newline - begin, to);
   }
 };
 
@@ -180,17 +181,17 @@ struct InOrder {
   static constexpr StrategyId id = StrategyId::in_order;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static bool takes(const LineScan& scan, LineLength) {
-    return scan.in_line_order;
+  static bool takes(const ColumnPlan& plan, LineLength) {
+    return plan.in_line_order;
   }
   template <class Isa>
-  static bool guess(const LineScan&, LineLength) {
+  static bool guess(const ColumnPlan&, LineLength) {
     return true;
   }
   template <class Isa>
-  [[gnu::always_inline]] static bool put_line(const LineScan& scan, std::size_t, std::size_t begin,
-                                              std::size_t newline, char*& to) {
-    to = put_words_as_found<Isa>(scan, begin, newline, to);
+  [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords& line, std::size_t,
+                                              std::size_t begin, std::size_t newline, char*& to) {
+    to = put_words_as_found<Isa>(plan, line, begin, newline, to);
     return true;
   }
 };
@@ -201,18 +202,18 @@ struct WholeLine {
   static constexpr StrategyId id = StrategyId::whole_line;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static bool takes(const LineScan& scan, LineLength) {
-    return scan.few_columns;
+  static bool takes(const ColumnPlan& plan, LineLength) {
+    return plan.few_columns;
   }
   template <class Isa>
-  static bool guess(const LineScan&, LineLength) {
+  static bool guess(const ColumnPlan&, LineLength) {
     return true;
   }
   template <class Isa>
-  [[gnu::always_inline]] static bool put_line(const LineScan& scan, std::size_t, std::size_t begin,
-                                              std::size_t newline, char*& to) {
-    lacks_words(scan, find_words<Isa>(scan, begin, newline));
-    to = put_words(scan, to);
+  [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords& line, std::size_t,
+                                              std::size_t begin, std::size_t newline, char*& to) {
+    lacks_words(plan, line, find_words<Isa>(plan, line, begin, newline));
+    to = put_words(plan, line, to);
     return true;
   }
 };
@@ -222,17 +223,17 @@ struct ReverseOrder {
   static constexpr StrategyId id = StrategyId::reverse_order;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static bool takes(const LineScan& scan, LineLength) {
-    return scan.reverse_line_order;
+  static bool takes(const ColumnPlan& plan, LineLength) {
+    return plan.reverse_line_order;
   }
   template <class Isa>
-  static bool guess(const LineScan&, LineLength) {
+  static bool guess(const ColumnPlan&, LineLength) {
     return true;
   }
   template <class Isa>
-  [[gnu::always_inline]] static bool put_line(const LineScan& scan, std::size_t, std::size_t begin,
-                                              std::size_t newline, char*& to) {
-    to = put_words_reversed(scan, find_words<Isa, true>(scan, begin, newline), to);
+  [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords& line, std::size_t,
+                                              std::size_t begin, std::size_t newline, char*& to) {
+    to = put_words_reversed(line, find_words<Isa, true>(plan, line, begin, newline), to);
     return true;
   }
 };
@@ -242,17 +243,17 @@ struct ManyColumns {
   static constexpr StrategyId id = StrategyId::many_columns;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static bool takes(const LineScan&, LineLength) {
+  static bool takes(const ColumnPlan&, LineLength) {
     return true;
   }
   template <class Isa>
-  static bool guess(const LineScan&, LineLength) {
+  static bool guess(const ColumnPlan&, LineLength) {
     return true;
   }
   template <class Isa>
-  [[gnu::always_inline]] static bool put_line(const LineScan& scan, std::size_t, std::size_t begin,
-                                              std::size_t newline, char*& to) {
-    to = put_found_words(scan, find_words<Isa, true>(scan, begin, newline), to);
+  [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords& line, std::size_t,
+                                              std::size_t begin, std::size_t newline, char*& to) {
+    to = put_found_words(plan, line, find_words<Isa, true>(plan, line, begin, newline), to);
     return true;
   }
 };
@@ -260,31 +261,32 @@ struct ManyColumns {
 // What every strategy must have, on an engine of `Isa`: a strategy that lacks a member, or
 // misspells one, fails the build rather than taking a default.
 template <class Strategy, class Isa>
-concept LineStrategy = requires(const LineScan& scan, LineLength length, std::size_t column, char*& to) {
+concept LineStrategy = requires(const ColumnPlan& plan, LineWords& line, LineLength length,
+                                std::size_t column, char*& to) {
   { Strategy::id } -> std::convertible_to<StrategyId>;
   { Strategy::overrun } -> std::convertible_to<std::size_t>;
-  { Strategy::template takes<Isa>(scan, length) } -> std::same_as<bool>;
-  { Strategy::template guess<Isa>(scan, length) } -> std::same_as<bool>;
+  { Strategy::template takes<Isa>(plan, length) } -> std::same_as<bool>;
+  { Strategy::template guess<Isa>(plan, length) } -> std::same_as<bool>;
 }
 &&(
-    requires(const LineScan& scan, std::size_t column, char*& to) {
-      { Strategy::template put_line<Isa>(scan, column, column, column, to) } -> std::same_as<bool>;
+    requires(const ColumnPlan& plan, LineWords& line, std::size_t column, char*& to) {
+      { Strategy::template put_line<Isa>(plan, line, column, column, column, to) } -> std::same_as<bool>;
     } ||
-    requires(const LineScan& scan) {
-      { Strategy::template lines_before<Isa>(scan) } -> std::same_as<LinesBefore>;
+    requires(const ColumnPlan& plan) {
+      { Strategy::template lines_before<Isa>(plan) } -> std::same_as<LineLoop>;
     });
 
 // A batch's loop, and how far past its output it may write.
-struct LinesLoop {
-  LinesBefore lines_before;
+struct BatchLoop {
+  LineLoop lines_before;
   std::size_t overrun;
 };
 
 // The loop of `Strategy` for a batch of lines of `length`.
 template <class Isa, class Strategy>
-LinesLoop loop_of(const LineScan& scan, LineLength length) {
-  if constexpr (requires { Strategy::template lines_before<Isa>(scan); }) {
-    return {Strategy::template lines_before<Isa>(scan), Strategy::overrun};
+BatchLoop loop_of(const ColumnPlan& plan, LineLength length) {
+  if constexpr (requires { Strategy::template lines_before<Isa>(plan); }) {
+    return {Strategy::template lines_before<Isa>(plan), Strategy::overrun};
   } else {
     return {line_loop<Isa, Strategy>(length), Strategy::overrun};
   }
@@ -309,34 +311,34 @@ struct StrategyList {
   static_assert(each_strategy_once<Strategies...>(), "the list must name every StrategyId once");
 
   // The strategies that take a batch of lines of `length`, and the first of them that is guessed.
-  static BatchShape shape(const LineScan& scan, LineLength length) {
+  static BatchShape shape(const ColumnPlan& plan, LineLength length) {
     BatchShape shape{length, 0, StrategyId::many_columns};
     bool guessed = false;
-    (look<Strategies>(scan, length, shape, guessed), ...);
+    (look<Strategies>(plan, length, shape, guessed), ...);
     return shape;
   }
 
   // The loop of the strategy `id`.
-  static LinesLoop loop(StrategyId id, const LineScan& scan, LineLength length) {
-    LinesLoop found{};
-    (loop_if<Strategies>(id, scan, length, found), ...);
+  static BatchLoop loop(StrategyId id, const ColumnPlan& plan, LineLength length) {
+    BatchLoop found{};
+    (loop_if<Strategies>(id, plan, length, found), ...);
     return found;
   }
 
  private:
   template <class Strategy>
-  static void look(const LineScan& scan, LineLength length, BatchShape& shape, bool& guessed) {
-    if (!Strategy::template takes<Isa>(scan, length)) return;
+  static void look(const ColumnPlan& plan, LineLength length, BatchShape& shape, bool& guessed) {
+    if (!Strategy::template takes<Isa>(plan, length)) return;
     shape.takes |= strategy_bit(Strategy::id);
-    if (!guessed && Strategy::template guess<Isa>(scan, length)) {
+    if (!guessed && Strategy::template guess<Isa>(plan, length)) {
       shape.guess = Strategy::id;
       guessed = true;
     }
   }
 
   template <class Strategy>
-  static void loop_if(StrategyId id, const LineScan& scan, LineLength length, LinesLoop& found) {
-    if (Strategy::id == id) found = loop_of<Isa, Strategy>(scan, length);
+  static void loop_if(StrategyId id, const ColumnPlan& plan, LineLength length, BatchLoop& found) {
+    if (Strategy::id == id) found = loop_of<Isa, Strategy>(plan, length);
   }
 };
 

@@ -24,14 +24,15 @@ enum class Stop { limit, empty_line, past_window };
 // own that makes no call, so that the rarer paths around it do not take the registers it needs: a
 // spilled variable here costs as much as the work.
 template <class Isa, class Strategy, std::size_t steps>
-[[gnu::noinline]] Stop pick_lines_before(const LineScan& scan, const std::uint64_t* newlines,
-                                         std::size_t limit, Walk& walk, char*& out) {
+[[gnu::noinline]] Stop pick_lines_before(const ColumnPlan& plan, LineWords& line,
+                                         const std::uint64_t* newlines, std::size_t limit, Walk& walk,
+                                         char*& out) {
   std::size_t begin = walk.begin;
   std::size_t index = walk.index;
   std::uint64_t pending = walk.pending;
   char* to = out;
   // Read once here: the writes through `to` could otherwise make every line read it again.
-  const std::size_t first_column = scan.wanted[0];
+  const std::size_t first_column = plan.wanted[0];
   Stop stop;
   for (;;) {
     // Whether the next line ends in this bitmap word or the next is as good as random where lines
@@ -55,7 +56,7 @@ template <class Isa, class Strategy, std::size_t steps>
       break;
     }
     // path: a line tried
-    if (!Strategy::template put_line<Isa>(scan, first_column, begin, newline, to)) [[unlikely]] {
+    if (!Strategy::template put_line<Isa>(plan, line, first_column, begin, newline, to)) [[unlikely]] {
       stop = Stop::past_window;
       break;
     }
@@ -148,13 +149,14 @@ inline LineLength line_length(const std::uint64_t* newlines, std::size_t from, s
                                                  : LineLength::other;
 }
 
-// The loops over lines, each a function of the instruction set and what it is given.
-using LinesBefore = Stop (*)(const LineScan& scan, const std::uint64_t* newlines, std::size_t limit,
-                             Walk& walk, char*& out);
+// A loop over lines: a function that writes the lines whose newline lies before `limit`, from
+// where `walk` stands, and says why it stopped. Each strategy has one, pick_lines_before or its own.
+using LineLoop = Stop (*)(const ColumnPlan& plan, LineWords& line, const std::uint64_t* newlines,
+                          std::size_t limit, Walk& walk, char*& out);
 
 // The line loop for `Strategy` on lines of that length.
 template <class Isa, class Strategy>
-LinesBefore line_loop(LineLength length) {
+LineLoop line_loop(LineLength length) {
   return length == LineLength::one_to_two_blocks ? pick_lines_before<Isa, Strategy, 2>
                                                  : pick_lines_before<Isa, Strategy, 1>;
 }

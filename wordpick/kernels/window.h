@@ -35,7 +35,7 @@ struct WindowWord {
 // is the lowest of its column's. False, having written nothing, when the window cannot tell, as
 // the last wanted word lies or goes on past it.
 template <class Isa>
-[[gnu::always_inline]] inline bool put_words_in_window(const LineScan& scan, const char* line,
+[[gnu::always_inline]] inline bool put_words_in_window(const ColumnPlan& plan, const char* line,
                                                        std::size_t length, char*& to) {
   const std::uint64_t bytes = first_window<Isa>(line, length);
   std::uint64_t starts[window_columns + 1];  // the last, for a column that selects nothing, is empty
@@ -45,10 +45,10 @@ template <class Isa>
   }
   starts[window_columns] = 0;
   // A line that ends in the window is settled, and so is one whose last wanted word ends in it.
-  if (std::min(length, window_word(bytes, starts[scan.last_column]).reach) >= block) return false;
+  if (std::min(length, window_word(bytes, starts[plan.last_column]).reach) >= block) return false;
   char* end = to;
-  for (const std::size_t* slot = scan.slot; slot != scan.slot_end; ++slot) {
-    const WindowWord word = window_word(bytes, starts[std::min(scan.wanted[*slot], window_columns)]);
+  for (const std::size_t* slot = plan.slot; slot != plan.slot_end; ++slot) {
+    const WindowWord word = window_word(bytes, starts[std::min(plan.wanted[*slot], window_columns)]);
     end = put_word(end, line + word.offset, word.size);
   }
   *end++ = '\n';

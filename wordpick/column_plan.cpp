@@ -1,5 +1,5 @@
-// Setting up the per-line scan from the selection, and writing a line through the checked path.
-#include "line_scan.h"
+// Working out the column plan from the selection, and writing a line through the checked path.
+#include "column_plan.h"
 
 #include <algorithm>
 
@@ -21,9 +21,9 @@ bool in_line_order(const Selection& selection, bool reversed) {
 
 }  // namespace
 
-LineWords line_words(const Selection& selection) {
-  LineWords words{
-      selection.wanted, selection.slot, std::vector<Span>(selection.wanted.size() + 1, Span{0, 0}), {}};
+PlanStorage plan_storage(const Selection& selection) {
+  PlanStorage words{
+      selection.wanted, selection.slot, {}, std::vector<Span>(selection.wanted.size() + 1, Span{0, 0})};
   words.wanted.push_back(no_column);
   for (std::size_t& slot : words.slot) slot = std::min(slot, selection.wanted.size());
   // Each run goes on as long as the places keep going one way; equal places go either way.
@@ -42,7 +42,7 @@ LineWords line_words(const Selection& selection) {
   return words;
 }
 
-LineScan line_scan(LineWords& words, const char* bytes, const Selection& selection) {
+ColumnPlan column_plan(const PlanStorage& words, const Selection& selection) {
   const std::size_t passes = selection.wanted.empty() ? 0 : selection.wanted.back() + 1;
   const bool few_columns = selection.slot.size() <= window_columns;
   const bool within_window = few_columns && passes <= window_columns;
@@ -51,11 +51,9 @@ LineScan line_scan(LineWords& words, const char* bytes, const Selection& selecti
   for (std::size_t column : selection.wanted) {
     if (column < numbering_columns) kept |= std::uint64_t{1} << column;
   }
-  return {bytes,
-          words.wanted.data(),
+  return {words.wanted.data(),
           words.slot.data(),
           words.slot.data() + words.slot.size(),
-          words.found.data(),
           words.runs.data(),
           words.runs.data() + words.runs.size(),
           within_window,
@@ -68,9 +66,10 @@ LineScan line_scan(LineWords& words, const char* bytes, const Selection& selecti
           kept};
 }
 
-[[gnu::noinline]] void put_words_carefully(const LineScan& scan, std::size_t count, Output& out) {
-  for_found_words(scan, count, [&scan, &out](Span span) {
-    put(out, scan.bytes + span.begin, span.end - span.begin);
+[[gnu::noinline]] void put_words_carefully(const ColumnPlan& plan, const LineWords& line, std::size_t count,
+                                           Output& out) {
+  for_found_words(plan, line, count, [&line, &out](Span span) {
+    put(out, line.bytes + span.begin, span.end - span.begin);
     put(out, ' ');
   });
   put(out, '\n');

@@ -1,5 +1,5 @@
-// What the line loop reads for every line, gathered in one place: where the wanted words of the
-// current line were found, and how they are written out in argument order.
+// What the line loop asks of every line, worked out once from the arguments, and the scratch in
+// which a line's wanted words are found before they are written in argument order.
 #pragma once
 
 #include <algorithm>
@@ -40,15 +40,14 @@ inline constexpr std::size_t compaction_columns = 9;
 // this many: a bit of one 64-bit mask for each.
 inline constexpr std::size_t numbering_columns = 64;
 
-struct LineScan {
-  const char* bytes;
+// What the arguments ask of every line, which the strategies read and nothing writes.
+struct ColumnPlan {
   const std::size_t* wanted;    // ends with no_column, which no line reaches
   const std::size_t* slot;      // a column that selects nothing has the place of the last span,
   const std::size_t* slot_end;  // which stays empty
-  Span* found;                  // one span per wanted word, and that last one
   const SlotRun* runs;
   const SlotRun* runs_end;
-  // What the arguments are like, which decides the line strategy (kernels/strategies.h).
+  // What the arguments are like, which decides which strategies take a batch (kernels/strategies.h).
   bool within_window;             // at most window_columns of them, none past that column
   bool one_column;                // and they are one, which can select
   bool in_line_order;             // each column named at most once, in the line's order
@@ -59,31 +58,41 @@ struct LineScan {
   std::uint64_t compaction_kept;  // bit c is set where column c, below numbering_columns, is wanted
 };
 
-// The storage behind a LineScan.
+// The scratch of the line being written: the input's bytes, and where in them its wanted words
+// were found, a span for each and one more that stays empty. Finding a line's words writes it.
 struct LineWords {
-  std::vector<std::size_t> wanted;
-  std::vector<std::size_t> slot;
-  std::vector<Span> found;
-  std::vector<SlotRun> runs;
+  const char* bytes;
+  Span* found;
 };
 
-LineWords line_words(const Selection& selection);
+// What a ColumnPlan and a LineWords point into.
+struct PlanStorage {
+  std::vector<std::size_t> wanted;
+  std::vector<std::size_t> slot;
+  std::vector<SlotRun> runs;
+  std::vector<Span> found;
+};
 
-// The scan of lines in `bytes`, over `words`, which outlive it.
-LineScan line_scan(LineWords& words, const char* bytes, const Selection& selection);
+PlanStorage plan_storage(const Selection& selection);
+
+// The plan of `selection`, over `storage`, which outlives it.
+ColumnPlan column_plan(const PlanStorage& storage, const Selection& selection);
+
+// The scratch of lines in `bytes`, over `storage`, which outlives it.
+inline LineWords line_words(PlanStorage& storage, const char* bytes) { return {bytes, storage.found.data()}; }
 
 // Fills the spans of the wanted words from `count` on, which the line lacks.
-inline void lacks_words(const LineScan& scan, std::size_t count) {
-  for (; scan.wanted[count] != no_column; ++count) scan.found[count] = {0, 0};
+inline void lacks_words(const ColumnPlan& plan, LineWords& line, std::size_t count) {
+  for (; plan.wanted[count] != no_column; ++count) line.found[count] = {0, 0};
 }
 
 // Writes the selected words of a line, each followed by a space, then a newline, into an output
 // buffer known to have room; returns the end of what it wrote. A lacking column copies 16 bytes
 // that the end does not move past, rather than deciding a branch that is as good as random.
-[[gnu::always_inline]] inline char* put_words(const LineScan& scan, char* to) {
-  for (const std::size_t* slot = scan.slot; slot != scan.slot_end; ++slot) {
-    const Span span = scan.found[*slot];
-    to = put_word(to, scan.bytes + span.begin, span.end - span.begin);
+[[gnu::always_inline]] inline char* put_words(const ColumnPlan& plan, const LineWords& line, char* to) {
+  for (const std::size_t* slot = plan.slot; slot != plan.slot_end; ++slot) {
+    const Span span = line.found[*slot];
+    to = put_word(to, line.bytes + span.begin, span.end - span.begin);
   }
   *to++ = '\n';
   return to;
@@ -92,23 +101,25 @@ inline void lacks_words(const LineScan& scan, std::size_t count) {
 // Calls `use(span)` for each column argument in turn whose word is among the first `count` wanted
 // words, which the line has: a prefix of each ascending run and a suffix of each descending one.
 template <class Use>
-[[gnu::always_inline]] inline void for_found_words(const LineScan& scan, std::size_t count, Use use) {
-  for (const SlotRun* run = scan.runs; run != scan.runs_end; ++run) {
-    const std::size_t* slot = scan.slot + run->begin;
-    const std::size_t* end = scan.slot + run->end;
+[[gnu::always_inline]] inline void for_found_words(const ColumnPlan& plan, const LineWords& line,
+                                                   std::size_t count, Use use) {
+  for (const SlotRun* run = plan.runs; run != plan.runs_end; ++run) {
+    const std::size_t* slot = plan.slot + run->begin;
+    const std::size_t* end = plan.slot + run->end;
     if (run->ascending) {
-      for (; slot != end && *slot < count; ++slot) use(scan.found[*slot]);
+      for (; slot != end && *slot < count; ++slot) use(line.found[*slot]);
     } else {
       slot = std::partition_point(slot, end, [count](std::size_t place) { return place >= count; });
-      for (; slot != end; ++slot) use(scan.found[*slot]);
+      for (; slot != end; ++slot) use(line.found[*slot]);
     }
   }
 }
 
 // Writes the columns of a line whose words are the first `count` wanted ones, as put_words does.
-[[gnu::always_inline]] inline char* put_found_words(const LineScan& scan, std::size_t count, char* to) {
-  for_found_words(scan, count, [&to, &scan](Span span) {
-    to = put_word(to, scan.bytes + span.begin, span.end - span.begin);
+[[gnu::always_inline]] inline char* put_found_words(const ColumnPlan& plan, const LineWords& line,
+                                                    std::size_t count, char* to) {
+  for_found_words(plan, line, count, [&to, &line](Span span) {
+    to = put_word(to, line.bytes + span.begin, span.end - span.begin);
   });
   *to++ = '\n';
   return to;
@@ -116,16 +127,16 @@ template <class Use>
 
 // Writes the first `count` wanted words of a line last first, as put_words does where the
 // arguments name each column once in the reverse of the line's order.
-[[gnu::always_inline]] inline char* put_words_reversed(const LineScan& scan, std::size_t count, char* to) {
+[[gnu::always_inline]] inline char* put_words_reversed(const LineWords& line, std::size_t count, char* to) {
   while (count != 0) {
-    const Span span = scan.found[--count];
-    to = put_found_word(to, scan.bytes + span.begin, span.end - span.begin);
+    const Span span = line.found[--count];
+    to = put_found_word(to, line.bytes + span.begin, span.end - span.begin);
   }
   *to++ = '\n';
   return to;
 }
 
 // The same through the checked path, near the end of the output buffer.
-void put_words_carefully(const LineScan& scan, std::size_t count, Output& out);
+void put_words_carefully(const ColumnPlan& plan, const LineWords& line, std::size_t count, Output& out);
 
 }  // namespace wordpick
