@@ -31,8 +31,9 @@ template <class Isa, class Strategy, std::size_t steps>
   std::size_t index = walk.index;
   std::uint64_t pending = walk.pending;
   char* to = out;
-  // Read once here: the writes through `to` could otherwise make every line read it again.
+  // Read once here: the writes through `to` could otherwise make every line read them again.
   const std::size_t first_column = plan.wanted[0];
+  LineWords words = line;
   Stop stop;
   for (;;) {
     // Whether the next line ends in this bitmap word or the next is as good as random where lines
@@ -56,7 +57,7 @@ template <class Isa, class Strategy, std::size_t steps>
       break;
     }
     // path: a line tried
-    if (!Strategy::template put_line<Isa>(plan, line, first_column, begin, newline, to)) [[unlikely]] {
+    if (!Strategy::template put_line<Isa>(plan, words, first_column, begin, newline, to)) [[unlikely]] {
       stop = Stop::past_window;
       break;
     }
@@ -126,14 +127,11 @@ inline Stop block_loop_stop(const char* bytes, const std::uint64_t* newlines, co
 // How long the lines from `from` on are, judged from up to 4 KiB of them. With more than two to a
 // block they are short: settling a block at a time then costs less than looking at each line's
 // first window, and the more so the shorter they are, whereas on longer lines reading all of each
-// costs more (on lines of 14, 25 and 41 bytes on average, `wordpick 2` took 0.78, 0.94 and 1.08
-// times the time). With one to two blocks to a line, a line ends one bitmap word on or two as
-// often as not, and the walk to the next newline takes both steps without a branch (on lines of
-// 75 and 90 bytes: `wordpick 3 1` 0.96 and `wordpick 2 11` 0.94 times the time); shorter lines
-// never need the second step, and longer ones still branch after it (176 bytes: 1.02 times).
-// Lines of 32 to 64 bytes (`up_to_a_block`) take the walk of other lines here; only compaction
-// tells them apart.
-
+// costs more. With one to two blocks to a line, a line ends one bitmap word on or two as often as
+// not, and the walk to the next newline takes both steps without a branch; shorter lines never
+// need the second step, and longer ones still branch after it. (doc/decisions.md, "The walk's
+// line lengths", has what each measured.) Lines of 32 to 64 bytes (`up_to_a_block`) take the
+// walk of other lines here; only compaction tells them apart.
 inline LineLength line_length(const std::uint64_t* newlines, std::size_t from, std::size_t end) {
   constexpr std::size_t sample = 64;  // bitmap words
   const std::size_t first = from / block;
