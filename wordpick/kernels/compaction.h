@@ -44,7 +44,7 @@ constexpr bool compresses_by_vector = [] {
 // `passes` is one more than the highest wanted column; each round carries its state for the line
 // that goes on into the next block.
 template <std::size_t passes>
-class KeptByRounds {
+class KeptCompacted {
  public:
   std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
                            std::uint64_t line_begins) {
@@ -116,51 +116,16 @@ template <class Isa, class Kept>
   return block_loop_stop(line.bytes, newlines, here, empty, blocks.end, walk);
 }
 
-// Whether compaction takes the columns of `plan` at all: each named at most once, in the line's
-// order, and none past the last it has rounds for.
-inline bool compaction_takes(const ColumnPlan& plan) {
-  return plan.in_line_order && plan.compaction_passes <= compaction_columns;
-}
-
-// Whether compaction pays on lines of `length` for the columns of `plan`, where a vector of bytes
-// is compressed in one instruction. Its cost is by the block, and by the rounds up to the last
-// wanted column; the line-at-a-time loops' is by the line, and stops at each line's last wanted
-// word. So it pays on lines up to a block long, and on lines of one to two blocks where it writes
-// more than one column, which those loops find one by one.
-inline bool compaction_pays_by_vector(const ColumnPlan& plan, LineLength length) {
-  return compaction_takes(plan) &&
-         (length == LineLength::short_lines || length == LineLength::up_to_a_block ||
-          (length == LineLength::one_to_two_blocks && std::popcount(plan.compaction_kept) > 1));
-}
-
-// The same where the slots are compressed eight at a time through a table of shuffles, which costs
-// more by the block: it pays only where more than two lines share a block and more than one column
-// is written (one column of such lines is settled a block at a time already).
-inline bool compaction_pays_by_table(const ColumnPlan& plan, LineLength length) {
-  return compaction_takes(plan) && length == LineLength::short_lines &&
-         std::popcount(plan.compaction_kept) > 1;
-}
-
 // The loop for `passes` rounds, up to the most any column list that compaction takes needs.
 template <class Isa, std::size_t... passes>
 constexpr auto compacted_loops(std::index_sequence<passes...>) {
-  return std::array{pick_lines_compacted<Isa, KeptByRounds<passes>>...};
+  return std::array{pick_lines_compacted<Isa, KeptCompacted<passes>>...};
 }
 
 template <class Isa>
 LineLoop lines_compacted(std::size_t passes) {
   static constexpr auto loops = compacted_loops<Isa>(std::make_index_sequence<compaction_columns + 1>());
   return loops[passes];
-}
-
-// Whether compaction pays for a batch of lines of `length` on an engine of `Isa`.
-template <class Isa>
-bool compaction_pays(const ColumnPlan& plan, LineLength length) {
-  if constexpr (compresses_by_vector<Isa>) {
-    return compaction_pays_by_vector(plan, length);
-  } else {
-    return compaction_pays_by_table(plan, length);
-  }
 }
 
 WORDTOOLS_ENGINE_END

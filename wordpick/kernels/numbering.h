@@ -38,7 +38,7 @@ inline std::size_t words_going_on(std::size_t words, std::uint64_t starts, std::
 
 // The kept starts of a block by numbering them within their lines; for pick_lines_compacted.
 template <class Isa>
-class KeptByNumber {
+class KeptNumbered {
  public:
   std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
                            std::uint64_t) {
@@ -78,57 +78,9 @@ class KeptByNumber {
   std::size_t words = 0;
 };
 
-// Whether numbering takes the columns of `plan`: each named at most once, in the line's order,
-// and none past the last it has bits for.
-inline bool numbering_takes(const ColumnPlan& plan) {
-  return plan.in_line_order && plan.compaction_passes <= numbering_columns;
-}
-
-// Whether numbering takes the columns of `plan` on short lines that compaction's rounds cannot
-// settle, a column past the last they reach being wanted: the per-line loops take them otherwise.
-inline bool numbering_takes_past_rounds(const ColumnPlan& plan, LineLength length) {
-  return numbering_takes(plan) && length == LineLength::short_lines &&
-         plan.compaction_passes > compaction_columns;
-}
-
-// Whether numbering pays for a batch of lines of `length`, where a vector of bytes is compressed
-// in one instruction. Its cost is by the block, and by the line within it, whatever the columns;
-// rounds cost by the column up to the last wanted one, and the line-at-a-time loops by the wanted
-// word. So it pays on lines of half a block to two blocks with two or more columns, where the
-// last is the fifth or further on, and where rounds (up to the ninth) or the per-line loops (three
-// columns or more) would take them. Shorter lines have too many lines to a block, longer ones too
-// many blocks to a line.
-inline bool numbering_pays_by_vector(const ColumnPlan& plan, LineLength length) {
-  const auto columns = std::popcount(plan.compaction_kept);
-  const std::size_t passes = plan.compaction_passes;
-  if (!numbering_takes(plan) || columns < 2 || passes < 5) return false;
-  return length == LineLength::up_to_a_block ||
-         (length == LineLength::one_to_two_blocks && (passes <= compaction_columns || columns >= 3));
-}
-
-// The same where slots are compressed eight at a time through a table: the block costs more, and
-// it pays only for many columns, or on short lines for two or more past compaction's rounds,
-// where the per-line loops would take them. (One such column alone is found as cheaply by those
-// loops where every line has it.)
-inline bool numbering_pays_by_table(const ColumnPlan& plan, LineLength length) {
-  const auto columns = std::popcount(plan.compaction_kept);
-  return (numbering_takes_past_rounds(plan, length) && columns >= 2) ||
-         (numbering_takes(plan) && ((length == LineLength::up_to_a_block && columns >= 8) ||
-                                    (length == LineLength::one_to_two_blocks && columns >= 12)));
-}
-
-template <class Isa>
-bool numbering_pays(const ColumnPlan& plan, LineLength length) {
-  if constexpr (compresses_by_vector<Isa>) {
-    return numbering_pays_by_vector(plan, length);
-  } else {
-    return numbering_pays_by_table(plan, length);
-  }
-}
-
 template <class Isa>
 LineLoop lines_numbered() {
-  return pick_lines_compacted<Isa, KeptByNumber<Isa>>;
+  return pick_lines_compacted<Isa, KeptNumbered<Isa>>;
 }
 
 // The kept starts of a block where the columns wanted are a line's first ones: all of its starts
@@ -149,29 +101,8 @@ class KeptLeading {
   }
 
  private:
-  KeptByNumber<Isa> numbered;
+  KeptNumbered<Isa> numbered;
 };
-
-// Whether the columns of `plan` are the first few of a line, each once and in order, as
-// `$(seq 1 20)` names them.
-inline bool wants_leading_columns(const ColumnPlan& plan) {
-  return numbering_takes(plan) && plan.compaction_passes > 0 &&
-         plan.compaction_kept == bits::low(plan.compaction_passes);
-}
-
-// Whether keeping every start of a block pays for such columns: wherever numbering does, whose
-// loop it then leaves out for a test and a branch a block; and where slots are compressed through
-// a table, from eight columns on lines of one to two blocks too (numbering alone pays there from
-// twelve), as most of their blocks need no numbering then. Fewer columns, or shorter lines, are
-// found for less by the per-line loops and by rounds.
-template <class Isa>
-bool leading_pays(const ColumnPlan& plan, LineLength length) {
-  if (!wants_leading_columns(plan)) return false;
-  if constexpr (!compresses_by_vector<Isa>) {
-    if (length == LineLength::one_to_two_blocks && std::popcount(plan.compaction_kept) >= 8) return true;
-  }
-  return numbering_pays<Isa>(plan, length);
-}
 
 template <class Isa>
 LineLoop lines_leading() {
@@ -186,7 +117,7 @@ concept ranks = numbers<Isa> && requires(std::uint64_t x) {
 // The kept starts of a block by ranking them within their lines in a register; for
 // pick_lines_compacted.
 template <class Isa>
-class KeptByRank {
+class KeptRanked {
  public:
   std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
                            std::uint64_t) {
@@ -198,20 +129,13 @@ class KeptByRank {
   }
 
  private:
-  // As KeptByNumber's: the words the line that goes on had before the block, up to numbering_columns.
+  // As KeptNumbered's: the words the line that goes on had before the block, up to numbering_columns.
   std::size_t words = 0;
 };
 
-// Whether ranking pays for a batch of lines of `length`: where more than two lines share a block
-// and a column past those compaction's rounds reach is wanted, which the per-line loops would
-// take. Its cost is by the block, with no loop over the lines or the columns.
-inline bool ranking_pays(const ColumnPlan& plan, LineLength length) {
-  return numbering_takes_past_rounds(plan, length);
-}
-
 template <class Isa>
 LineLoop lines_ranked() {
-  return pick_lines_compacted<Isa, KeptByRank<Isa>>;
+  return pick_lines_compacted<Isa, KeptRanked<Isa>>;
 }
 
 WORDTOOLS_ENGINE_END
