@@ -2,6 +2,9 @@
 #include "choice.h"
 
 #include <algorithm>
+#if !defined(__x86_64__) && !defined(__i386__) && !defined(__aarch64__)
+#include <ctime>
+#endif
 
 namespace wordpick {
 
@@ -121,6 +124,20 @@ void StrategyChoice::record(const BatchShape& shape, StrategyId strategy, std::s
 
 double StrategyChoice::cost(LineLength length, StrategyId strategy) const {
   return kinds_[static_cast<std::size_t>(length)].costs[index(strategy)].estimate;
+}
+
+std::uint64_t ticks_now() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __builtin_ia32_rdtsc();
+#elif defined(__aarch64__)
+  std::uint64_t count;
+  asm volatile("mrs %0, cntvct_el0" : "=r"(count));
+  return count;
+#else
+  timespec time{};
+  clock_gettime(CLOCK_MONOTONIC, &time);
+  return static_cast<std::uint64_t>(time.tv_sec) * 1000000000u + static_cast<std::uint64_t>(time.tv_nsec);
+#endif
 }
 
 }  // namespace wordpick

@@ -128,4 +128,9 @@ class StrategyChoice {
   std::array<std::size_t, strategy_count> written_{};
 };
 
+// A cheap count of elapsed time, read before and after each batch: the processor's own counter
+// where user code may read it (x86's time-stamp counter, AArch64's virtual counter), the monotonic
+// clock elsewhere. Only differences within one run are compared, so its unit does not matter.
+std::uint64_t ticks_now();
+
 }  // namespace wordpick

@@ -7,7 +7,6 @@
 #include "fdio.h"
 #include "platform.h"
 #include "report.h"
-#include "ticks.h"
 
 namespace wordpick {
 namespace {
@@ -49,9 +48,9 @@ bool pick_lines(Input& in, const ColumnPlan& plan, LineWords& words, std::size_t
     const std::size_t arrived = in.end - std::min(from, in.end);
     const StrategyChoice::Pick pick = choice.choose(shape, arrived);
     const std::size_t until = pick.bytes < arrived ? from + pick.bytes : in.end;
-    const std::uint64_t start = ticks::now();
+    const std::uint64_t start = ticks_now();
     const bool ended = engine.pick_lines(in, plan, words, repeats, out, {shape.length, pick.strategy, until});
-    choice.record(shape, pick.strategy, in.begin - begin, ticks::now() - start);
+    choice.record(shape, pick.strategy, in.begin - begin, ticks_now() - start);
     if (ended || in.searched == in.end) return ended;
   }
 }
