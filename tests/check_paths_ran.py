@@ -6,9 +6,11 @@ did: a path that prints the right bytes on a slower twin would otherwise go unte
 Each strategy's loop has one line marked `// path: ...` in wordpick/kernels/ (on the line, or alone
 on the line before it): a compacted block written, a line written a block at a time, a line tried
 by a per-line strategy. The count of that line in every instantiation of the loop is summed by
-engine (the namespace, wordpick::ENGINE::) and strategy (the block loop's name; numbered, ranked
-or leading where compaction takes its kept starts from KeptByNumber, KeptByRank or KeptLeading;
-or the per-line loop's Strategy argument). A Kept type whose call has marked branches of its own
+engine (the namespace, wordpick::ENGINE::) and strategy, found by naming alone, so that a new
+strategy needs nothing here: compaction's loop by the type it takes its kept starts from
+(KeptCompacted, KeptNumbered, ...: `Kept` and the strategy's name), a loop of its own by its name
+(`pick_` and the strategy's name), the per-line loop by its Strategy argument (the type, whose
+name is the strategy's in camel case). A Kept type whose call has marked branches of its own
 shows each as a row of its own, named by the strategy and the mark's words.
 
   check_paths_ran.py --source DIR --engines "avx512 avx2 ..." [--llvm-cov llvm-cov]
@@ -24,9 +26,9 @@ import re
 import subprocess
 import sys
 
-KEPT_BY = {"KeptByNumber": "numbered", "KeptByRank": "ranked", "KeptLeading": "leading"}
-KEPT_CALL = re.compile(r"::(Kept\w+)<[^<>]*>::operator\(\)")
-BLOCK_LOOPS = {"pick_lines_compacted": "compacted", "pick_column_by_blocks": "column_by_blocks"}
+KEPT_IN = re.compile(r"::Kept(\w+?)<")
+KEPT_CALL = re.compile(r"::Kept(\w+?)<[^<>]*>::operator\(\)")
+OWN_LOOP = re.compile(r"::pick_(\w+?)<")
 PER_LINE = re.compile(r"pick_lines_before<wordpick::\w+::Isa, wordpick::\w+::(\w+), ")
 ENGINE = re.compile(r"(?:^|[ (])wordpick::(\w+)::")
 CODE_REGION = 0
@@ -49,23 +51,28 @@ def marked_lines(source):
     return marks
 
 
-def strategy_of(name):
+def strategy_names(source):
+    header = (source / "wordpick" / "line_engine.h").read_text()
+    listed = re.search(r"strategy_names\[strategy_count\] = \{([^}]*)\}", header).group(1)
+    return set(re.findall(r'"(\w+)"', listed))
+
+
+def strategy_of(name, strategies):
     """The strategy whose loop `name` is, or None."""
     if "pick_lines_compacted<" in name:
-        for kept, strategy in KEPT_BY.items():
-            if kept + "<" in name:
-                return strategy
-    for loop, strategy in BLOCK_LOOPS.items():
-        if loop + "<" in name:
-            return strategy
+        found = KEPT_IN.search(name)
+        return snake(found.group(1)) if found and snake(found.group(1)) in strategies else None
+    found = OWN_LOOP.search(name)
+    if found and found.group(1) in strategies:
+        return found.group(1)
     found = PER_LINE.search(name)
     return snake(found.group(1)) if found else None
 
 
-def kept_branches_of(name):
+def kept_branches_of(name, strategies):
     """The strategy of the Kept type whose call `name` is: its marked branches are rows of their own."""
     found = KEPT_CALL.search(name)
-    return KEPT_BY.get(found.group(1)) if found else None
+    return snake(found.group(1)) if found and snake(found.group(1)) in strategies else None
 
 
 def demangle(names):
@@ -73,7 +80,7 @@ def demangle(names):
     return out.stdout.splitlines()
 
 
-def counts(llvm_cov, profdata, binary, marks):
+def counts(llvm_cov, profdata, binary, marks, strategies):
     """{(engine, strategy): times its marked line ran} for every instantiation in `binary`."""
     exported = subprocess.run(
         [llvm_cov, "export", "-format=text", "-skip-expansions", "-instr-profile=" + profdata, binary,
@@ -83,8 +90,8 @@ def counts(llvm_cov, profdata, binary, marks):
     names = demangle([f["name"] for f in functions])
     found = {}
     for function, name in zip(functions, names):
-        strategy = strategy_of(name)
-        branches_of = kept_branches_of(name)
+        strategy = strategy_of(name, strategies)
+        branches_of = kept_branches_of(name, strategies)
         engine = ENGINE.search(name)
         if (strategy is None and branches_of is None) or engine is None:
             continue
@@ -116,19 +123,20 @@ def main():
     parser.add_argument("runs", nargs="+", help="LABEL=PROFDATA:BINARY[:must]")
     args = parser.parse_args()
     marks = marked_lines(args.source)
+    strategies = strategy_names(args.source)
     native = args.engines.split()
     failed = []
     for run in args.runs:
         label, rest = run.split("=", 1)
         parts = rest.split(":")
         must = parts[-1] == "must"
-        found = counts(args.llvm_cov, parts[0], parts[1], marks)
+        found = counts(args.llvm_cov, parts[0], parts[1], marks, strategies)
         engines = [e for e in native if any(key[0] == e for key in found)]
-        strategies = sorted({key[1] for key in found})
+        rows = sorted({key[1] for key in found})
         print(f"{label}: times each strategy's loop wrote, by engine (- where the binary has no such loop)")
         print("| strategy | " + " | ".join(engines) + " |")
         print("|---|" + "---|" * len(engines))
-        for strategy in strategies:
+        for strategy in rows:
             cells = []
             for engine in engines:
                 count = found.get((engine, strategy))
