@@ -82,7 +82,7 @@ wordpick::BatchShape shape_of(const wordpick::Engine& engine, const std::vector<
   std::memcpy(in.bytes.get(), text.data(), text.size());
   engine.mark_newlines(in, 0, text.size());
   in.end = text.size();
-  return engine.shape(in, wordpick::column_plan(storage, selection));
+  return engine.shape(in, wordpick::column_plan(storage, in.bytes.get(), selection));
 }
 
 // How an engine writes short lines: compressing a vector in one instruction (avx512), through a

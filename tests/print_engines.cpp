@@ -85,7 +85,8 @@ void print_strategies(int argc, char** argv) {
   const int null = open("/dev/null", O_WRONLY);
   for (const wordpick::Engine& engine : engines::runnable(wordpick::all_engines())) {
     engine.mark_newlines(first, 0, first.end);
-    const wordpick::BatchShape shape = engine.shape(first, wordpick::column_plan(storage, selection));
+    const wordpick::BatchShape shape =
+        engine.shape(first, wordpick::column_plan(storage, first.bytes.get(), selection));
     wordpick::StrategyChoice choice(std::nullopt);
     lseek(fileno(copy), 0, SEEK_SET);
     wordpick::pick_columns(fileno(copy), null, selection, engine, {}, choice);

@@ -42,7 +42,7 @@ PlanStorage plan_storage(const Selection& selection) {
   return words;
 }
 
-ColumnPlan column_plan(const PlanStorage& words, const Selection& selection) {
+ColumnPlan column_plan(const PlanStorage& words, const char* bytes, const Selection& selection) {
   const std::size_t passes = selection.wanted.empty() ? 0 : selection.wanted.back() + 1;
   const bool few_columns = selection.slot.size() <= window_columns;
   const bool within_window = few_columns && passes <= window_columns;
@@ -51,7 +51,8 @@ ColumnPlan column_plan(const PlanStorage& words, const Selection& selection) {
   for (std::size_t column : selection.wanted) {
     if (column < numbering_columns) kept |= std::uint64_t{1} << column;
   }
-  return {words.wanted.data(),
+  return {bytes,
+          words.wanted.data(),
           words.slot.data(),
           words.slot.data() + words.slot.size(),
           words.runs.data(),
@@ -68,8 +69,8 @@ ColumnPlan column_plan(const PlanStorage& words, const Selection& selection) {
 
 [[gnu::noinline]] void put_words_carefully(const ColumnPlan& plan, const LineWords& line, std::size_t count,
                                            Output& out) {
-  for_found_words(plan, line, count, [&line, &out](Span span) {
-    put(out, line.bytes + span.begin, span.end - span.begin);
+  for_found_words(plan, line, count, [&plan, &out](Span span) {
+    put(out, plan.bytes + span.begin, span.end - span.begin);
     put(out, ' ');
   });
   put(out, '\n');

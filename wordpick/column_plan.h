@@ -40,8 +40,10 @@ inline constexpr std::size_t compaction_columns = 9;
 // this many: a bit of one 64-bit mask for each.
 inline constexpr std::size_t numbering_columns = 64;
 
-// What the arguments ask of every line, which the strategies read and nothing writes.
+// What the arguments ask of every line, and the buffer lines are read from: the strategies read
+// it, and nothing writes it while lines are written.
 struct ColumnPlan {
+  const char* bytes;            // the input buffer
   const std::size_t* wanted;    // ends with no_column, which no line reaches
   const std::size_t* slot;      // a column that selects nothing has the place of the last span,
   const std::size_t* slot_end;  // which stays empty
@@ -58,10 +60,9 @@ struct ColumnPlan {
   std::uint64_t compaction_kept;  // bit c is set where column c, below numbering_columns, is wanted
 };
 
-// The scratch of the line being written: the input's bytes, and where in them its wanted words
-// were found, a span for each and one more that stays empty. Finding a line's words writes it.
+// The scratch of the line being written: where its wanted words were found, a span for each and
+// one more that stays empty. Finding a line's words writes it.
 struct LineWords {
-  const char* bytes;
   Span* found;
 };
 
@@ -75,11 +76,11 @@ struct PlanStorage {
 
 PlanStorage plan_storage(const Selection& selection);
 
-// The plan of `selection`, over `storage`, which outlives it.
-ColumnPlan column_plan(const PlanStorage& storage, const Selection& selection);
+// The plan of `selection` for lines read into `bytes`, over `storage`, which outlives it.
+ColumnPlan column_plan(const PlanStorage& storage, const char* bytes, const Selection& selection);
 
-// The scratch of lines in `bytes`, over `storage`, which outlives it.
-inline LineWords line_words(PlanStorage& storage, const char* bytes) { return {bytes, storage.found.data()}; }
+// The scratch of a line, over `storage`, which outlives it.
+inline LineWords line_words(PlanStorage& storage) { return {storage.found.data()}; }
 
 // Fills the spans of the wanted words from `count` on, which the line lacks.
 inline void lacks_words(const ColumnPlan& plan, LineWords& line, std::size_t count) {
@@ -92,7 +93,7 @@ inline void lacks_words(const ColumnPlan& plan, LineWords& line, std::size_t cou
 [[gnu::always_inline]] inline char* put_words(const ColumnPlan& plan, const LineWords& line, char* to) {
   for (const std::size_t* slot = plan.slot; slot != plan.slot_end; ++slot) {
     const Span span = line.found[*slot];
-    to = put_word(to, line.bytes + span.begin, span.end - span.begin);
+    to = put_word(to, plan.bytes + span.begin, span.end - span.begin);
   }
   *to++ = '\n';
   return to;
@@ -118,8 +119,8 @@ template <class Use>
 // Writes the columns of a line whose words are the first `count` wanted ones, as put_words does.
 [[gnu::always_inline]] inline char* put_found_words(const ColumnPlan& plan, const LineWords& line,
                                                     std::size_t count, char* to) {
-  for_found_words(plan, line, count, [&to, &line](Span span) {
-    to = put_word(to, line.bytes + span.begin, span.end - span.begin);
+  for_found_words(plan, line, count, [&to, &plan](Span span) {
+    to = put_word(to, plan.bytes + span.begin, span.end - span.begin);
   });
   *to++ = '\n';
   return to;
@@ -127,10 +128,11 @@ template <class Use>
 
 // Writes the first `count` wanted words of a line last first, as put_words does where the
 // arguments name each column once in the reverse of the line's order.
-[[gnu::always_inline]] inline char* put_words_reversed(const LineWords& line, std::size_t count, char* to) {
+[[gnu::always_inline]] inline char* put_words_reversed(const ColumnPlan& plan, const LineWords& line,
+                                                       std::size_t count, char* to) {
   while (count != 0) {
     const Span span = line.found[--count];
-    to = put_found_word(to, line.bytes + span.begin, span.end - span.begin);
+    to = put_found_word(to, plan.bytes + span.begin, span.end - span.begin);
   }
   *to++ = '\n';
   return to;

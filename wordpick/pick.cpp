@@ -78,8 +78,8 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, const Engine
     out.bytes = fdio::buffer(out.size);
     Input in = make_input(std::max<std::size_t>((sizes.input + block - 1) / block, 1) * block);
     PlanStorage storage = plan_storage(selection);
-    const ColumnPlan plan = column_plan(storage, selection);
-    LineWords words = line_words(storage, in.bytes.get());
+    const ColumnPlan plan = column_plan(storage, in.bytes.get(), selection);
+    LineWords words = line_words(storage);
     const std::size_t repeats = most_repeats(selection);
     LongLine line = long_line_for(selection);
     for (;;) {

@@ -34,12 +34,12 @@ template <class Isa>
 // of first_start_or_newline, each on the starts the rounds before left. Each mark then writes its
 // word and space, or nothing, and the line's newline, with no branch on which.
 template <class Isa, std::size_t passes>
-[[gnu::noinline]] Stop pick_column_by_blocks(const ColumnPlan&, LineWords& line,
+[[gnu::noinline]] Stop pick_column_by_blocks(const ColumnPlan& plan, LineWords&,
                                              const std::uint64_t* newlines, std::size_t limit, Walk& walk,
                                              char*& out) {
   const std::size_t begin = walk.begin;
-  const LineBlocks blocks = line_blocks(line.bytes, newlines, begin, limit);
-  if (blocks.end == begin) return block_loop_stop(line.bytes, newlines, nullptr, 0, begin, walk);
+  const LineBlocks blocks = line_blocks(plan.bytes, newlines, begin, limit);
+  if (blocks.end == begin) return block_loop_stop(plan.bytes, newlines, nullptr, 0, begin, walk);
   char* to = out;
   const char* here = blocks.first;
   const char* const last = blocks.last;
@@ -87,7 +87,7 @@ template <class Isa, std::size_t passes>
     going = here == last ? settle(last_keep, true) : settle(~std::uint64_t{0}, false);
   }
   out = to;
-  return block_loop_stop(line.bytes, newlines, here, empty, blocks.end, walk);
+  return block_loop_stop(plan.bytes, newlines, here, empty, blocks.end, walk);
 }
 
 // The block loop for one of the first four columns.

@@ -71,12 +71,11 @@ class KeptCompacted {
 // the next one, Kept's state for the line that goes on, and whether a kept word goes on. A batch
 // begins at the start of a line, so nothing is carried from the batch before.
 template <class Isa, class Kept>
-[[gnu::noinline]] Stop pick_lines_compacted(const ColumnPlan& plan, LineWords& line,
-                                            const std::uint64_t* newlines, std::size_t limit, Walk& walk,
-                                            char*& out) {
+[[gnu::noinline]] Stop pick_lines_compacted(const ColumnPlan& plan, LineWords&, const std::uint64_t* newlines,
+                                            std::size_t limit, Walk& walk, char*& out) {
   const std::size_t begin = walk.begin;
-  const LineBlocks blocks = line_blocks(line.bytes, newlines, begin, limit);
-  if (blocks.end == begin) return block_loop_stop(line.bytes, newlines, nullptr, 0, begin, walk);
+  const LineBlocks blocks = line_blocks(plan.bytes, newlines, begin, limit);
+  if (blocks.end == begin) return block_loop_stop(plan.bytes, newlines, nullptr, 0, begin, walk);
   const std::uint64_t wanted = plan.compaction_kept;
   char* to = out;
   const char* here = blocks.first;
@@ -113,7 +112,7 @@ template <class Isa, class Kept>
     keep = ~std::uint64_t{0};
   }
   out = to;
-  return block_loop_stop(line.bytes, newlines, here, empty, blocks.end, walk);
+  return block_loop_stop(plan.bytes, newlines, here, empty, blocks.end, walk);
 }
 
 // The loop for `passes` rounds, up to the most any column list that compaction takes needs.

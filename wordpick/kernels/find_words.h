@@ -38,7 +38,7 @@ template <class Isa, bool dense = false>
   std::uint64_t carry = 0;  // the byte before the window is a word byte
   for (; pos < newline && plan.wanted[count] != no_column; pos += block) {
     // Bytes past the newline are cut off; at least one byte is left.
-    const std::uint64_t bytes = Isa::word_mask(line.bytes + pos) & bits::low(std::min(newline - pos, block));
+    const std::uint64_t bytes = Isa::word_mask(plan.bytes + pos) & bits::low(std::min(newline - pos, block));
     const std::uint64_t starts = bits::word_starts(bytes, carry);
     carry = bytes >> (block - 1);
     const auto here = static_cast<std::size_t>(std::popcount(starts));
@@ -56,7 +56,7 @@ template <class Isa, bool dense = false>
       // A word that reaches the end of the window may go on past it, up to the newline at most.
       if (offset + length == block) {
         std::uint64_t more;
-        while ((more = Isa::word_mask(line.bytes + end)) == ~std::uint64_t{0}) end += block;
+        while ((more = Isa::word_mask(plan.bytes + end)) == ~std::uint64_t{0}) end += block;
         end += static_cast<std::size_t>(std::countr_zero(~more));
       }
       line.found[count] = {pos + offset, end};
@@ -70,13 +70,13 @@ template <class Isa, bool dense = false>
 // space, and then the newline, where the arguments name each column once and in the line's order:
 // no span is kept and no argument looked up, so a word costs a few steps, however many there are.
 template <class Isa>
-[[gnu::always_inline]] inline char* put_words_as_found(const ColumnPlan& plan, const LineWords& line,
-                                                       std::size_t pos, std::size_t newline, char* to) {
+[[gnu::always_inline]] inline char* put_words_as_found(const ColumnPlan& plan, std::size_t pos,
+                                                       std::size_t newline, char* to) {
   const std::size_t* wanted = plan.wanted;
   std::size_t index = 0;
   std::uint64_t carry = 0;  // the byte before the window is a word byte
   for (; pos < newline && *wanted != no_column; pos += block) {
-    const std::uint64_t bytes = Isa::word_mask(line.bytes + pos) & bits::low(std::min(newline - pos, block));
+    const std::uint64_t bytes = Isa::word_mask(plan.bytes + pos) & bits::low(std::min(newline - pos, block));
     std::uint64_t left = bits::word_starts(bytes, carry);  // the starts of the words not yet passed
     carry = bytes >> (block - 1);
     const auto here = static_cast<std::size_t>(std::popcount(left));
@@ -86,13 +86,13 @@ template <class Isa>
       auto length = static_cast<std::size_t>(std::countr_zero(~(bytes >> offset)));
       // A word that reaches the end of the window may go on past it, up to the newline at most.
       if (offset + length == block) [[unlikely]] {
-        const char* end = line.bytes + pos + block;
+        const char* end = plan.bytes + pos + block;
         std::uint64_t more;
         while ((more = Isa::word_mask(end)) == ~std::uint64_t{0}) end += block;
-        length = static_cast<std::size_t>(end - (line.bytes + pos + offset)) +
+        length = static_cast<std::size_t>(end - (plan.bytes + pos + offset)) +
                  static_cast<std::size_t>(std::countr_zero(~more));
       }
-      to = put_found_word(to, line.bytes + pos + offset, length);
+      to = put_found_word(to, plan.bytes + pos + offset, length);
     }
     index += here;
   }

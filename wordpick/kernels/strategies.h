@@ -266,9 +266,9 @@ struct ColumnInWindow {
     return true;
   }
   template <class Isa>
-  [[gnu::always_inline]] static bool put_line(const ColumnPlan&, LineWords& line, std::size_t first_column,
+  [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords&, std::size_t first_column,
                                               std::size_t begin, std::size_t newline, char*& to) {
-    return put_word_in_window<Isa>(line.bytes + begin, newline - begin, first_column, to);
+    return put_word_in_window<Isa>(plan.bytes + begin, newline - begin, first_column, to);
   }
 };
 
@@ -285,9 +285,9 @@ struct FirstWindow {
     return true;
   }
   template <class Isa>
-  [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords& line, std::size_t,
+  [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords&, std::size_t,
                                               std::size_t begin, std::size_t newline, char*& to) {
-    return put_words_in_window<Isa>(plan, line.bytes + begin, newline - begin, to);
+    return put_words_in_window<Isa>(plan, plan.bytes + begin, newline - begin, to);
   }
 };
 
@@ -304,9 +304,9 @@ struct InOrder {
     return true;
   }
   template <class Isa>
-  [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords& line, std::size_t,
+  [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords&, std::size_t,
                                               std::size_t begin, std::size_t newline, char*& to) {
-    to = put_words_as_found<Isa>(plan, line, begin, newline, to);
+    to = put_words_as_found<Isa>(plan, begin, newline, to);
     return true;
   }
 };
@@ -348,7 +348,7 @@ struct ReverseOrder {
   template <class Isa>
   [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords& line, std::size_t,
                                               std::size_t begin, std::size_t newline, char*& to) {
-    to = put_words_reversed(line, find_words<Isa, true>(plan, line, begin, newline), to);
+    to = put_words_reversed(plan, line, find_words<Isa, true>(plan, line, begin, newline), to);
     return true;
   }
 };

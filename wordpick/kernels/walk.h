@@ -31,9 +31,8 @@ template <class Isa, class Strategy, std::size_t steps>
   std::size_t index = walk.index;
   std::uint64_t pending = walk.pending;
   char* to = out;
-  // Read once here: the writes through `to` could otherwise make every line read them again.
+  // Read once here: the writes through `to` could otherwise make every line read it again.
   const std::size_t first_column = plan.wanted[0];
-  LineWords words = line;
   Stop stop;
   for (;;) {
     // Whether the next line ends in this bitmap word or the next is as good as random where lines
@@ -57,7 +56,7 @@ template <class Isa, class Strategy, std::size_t steps>
       break;
     }
     // path: a line tried
-    if (!Strategy::template put_line<Isa>(plan, words, first_column, begin, newline, to)) [[unlikely]] {
+    if (!Strategy::template put_line<Isa>(plan, line, first_column, begin, newline, to)) [[unlikely]] {
       stop = Stop::past_window;
       break;
     }
