@@ -14,9 +14,9 @@ constexpr std::size_t block_size = word_rule::block_size;
 
 Input make_input(std::size_t capacity) {
   auto bytes = fdio::buffer(capacity + padding);
-  // The line loop reads a bitmap word past the one it walks; zeroed here, every word it may read
+  // The line loop reads bitmap words past the one it walks; zeroed here, every word it may read
   // holds a value, and that costs a few kilobytes once.
-  auto newline = std::make_unique<std::uint64_t[]>((capacity + padding) / block_size + 1);
+  auto newline = std::make_unique<std::uint64_t[]>((capacity + padding) / block_size + newline_words_ahead);
   return Input{capacity, std::move(bytes), std::move(newline), 0, 0, 0};
 }
 

@@ -15,6 +15,10 @@ namespace wordpick {
 // supplied.
 inline constexpr std::size_t padding = word_rule::block_size;
 
+// Bitmap words past the one that covers the padding: the walk over lines looks up to this many
+// words ahead of the one it stands in, without a branch.
+inline constexpr std::size_t newline_words_ahead = 4;
+
 // The bytes read but not yet consumed are [begin, end), and the newline bitmap covers every byte
 // below `end`. No newline lies in [begin, searched).
 struct Input {

@@ -81,8 +81,8 @@ struct BatchPlan {
 // those before the batch's `until`.
 // What the driver (pick.cpp) and the kernels (line_kernels.h and kernels/) rely on, in one place:
 // - Input: the bytes not yet consumed are [begin, end), and `begin` starts a line. The newline
-//   bitmap covers every block below `end`, and has one word to spare past it, which the walk may
-//   read. The `padding` bytes from `end` on are zeroed (mark_newlines does it), so that scans may
+//   bitmap covers every block below `end`, and has `newline_words_ahead` words to spare past it, which the
+//   walk may read. The `padding` bytes from `end` on are zeroed (mark_newlines does it), so that scans may
 //   read whole blocks past any byte they look at. No newline lies in [begin, searched).
 // - At its start a batch marks a newline in the bitmap at `end`, a mark with no byte behind it,
 //   so that the walk needs no other bound; it stands until more bytes arrive and mark_newlines

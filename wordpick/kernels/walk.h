@@ -36,12 +36,24 @@ template <class Isa, class Strategy, std::size_t steps>
   Stop stop;
   for (;;) {
     // Whether the next line ends in this bitmap word or the next is as good as random where lines
-    // are short, so that step is taken with masks; the bitmap has a word to spare past its end.
+    // are short, so that step is taken with masks; the bitmap has words to spare past its end.
     // Lines longer than a block may end one word further on as often as not, and take two.
-    for (std::size_t step_count = 0; step_count < steps; ++step_count) {
+    // Longer lines end one to four words on, by how long each is: the first of those four words
+    // that holds a newline is found at once, with no branch and no chain of steps.
+    if constexpr (steps == newline_words_ahead) {
+      const std::size_t past1 = newlines[index + 1] == 0;
+      const std::size_t past2 = past1 & std::size_t{newlines[index + 2] == 0};
+      const std::size_t past3 = past2 & std::size_t{newlines[index + 3] == 0};
+      const std::size_t skip = 1 + past1 + past2 + past3;
       const std::uint64_t step = 0 - std::uint64_t{pending == 0};
-      pending = (pending & ~step) | (newlines[index + 1] & step);
-      index += step & 1;
+      pending = (pending & ~step) | (newlines[index + skip] & step);
+      index += skip & step;
+    } else {
+      for (std::size_t step_count = 0; step_count < steps; ++step_count) {
+        const std::uint64_t step = 0 - std::uint64_t{pending == 0};
+        pending = (pending & ~step) | (newlines[index + 1] & step);
+        index += step & 1;
+      }
     }
     while (pending == 0) pending = newlines[++index];
     const std::size_t newline = index * block + static_cast<std::size_t>(std::countr_zero(pending));
@@ -128,9 +140,9 @@ inline Stop block_loop_stop(const char* bytes, const std::uint64_t* newlines, co
 // first window, and the more so the shorter they are, whereas on longer lines reading all of each
 // costs more. With one to two blocks to a line, a line ends one bitmap word on or two as often as
 // not, and the walk to the next newline takes both steps without a branch; shorter lines never
-// need the second step, and longer ones still branch after it. (doc/decisions.md, "The walk's
-// line lengths", has what each measured.) Lines of 32 to 64 bytes (`up_to_a_block`) take the
-// walk of other lines here; only compaction tells them apart.
+// need the second step; longer ones look four words ahead at once, and only lines longer than
+// that branch. (doc/decisions.md, "The walk's line lengths", has what each measured.) Lines of 32 to 64 bytes
+// (`up_to_a_block`) take the walk of other lines here; only compaction tells them apart.
 inline LineLength line_length(const std::uint64_t* newlines, std::size_t from, std::size_t end) {
   constexpr std::size_t sample = 64;  // bitmap words
   const std::size_t first = from / block;
@@ -155,6 +167,7 @@ using LineLoop = Stop (*)(const ColumnPlan& plan, LineWords& line, const std::ui
 template <class Isa, class Strategy>
 LineLoop line_loop(LineLength length) {
   return length == LineLength::one_to_two_blocks ? pick_lines_before<Isa, Strategy, 2>
+         : length == LineLength::other           ? pick_lines_before<Isa, Strategy, newline_words_ahead>
                                                  : pick_lines_before<Isa, Strategy, 1>;
 }
 
