@@ -90,7 +90,13 @@ long=$(generate line "$long_line")
 word=$(generate word "$long_line")
 real() {  # format: prints the file's name
   local file=$data/format-$1-$formats.txt
-  [[ -s $file ]] || build-bench/bench/gen_formats "$1" "$formats" >"$file"
+  # Written once more by cat: a file written in the generator's small pieces reads up to 2x
+  # slower, cat's own time included, and every real-format row is a ratio to cat's.
+  if [[ ! -s $file ]]; then
+    build-bench/bench/gen_formats "$1" "$formats" >"$file.made"
+    cat "$file.made" >"$file"
+    rm "$file.made"
+  fi
   echo "$file"
 }
 access=$(real access) ps=$(real ps) ls_l=$(real ls) syslog=$(real syslog) numeric=$(real numeric) du=$(real du)
@@ -125,7 +131,7 @@ times() {
 }
 
 json=$(mktemp) ours_times=$(mktemp) theirs_times=$(mktemp) points=$(mktemp)
-trap 'rm -f "$json" "$ours_times" "$theirs_times" "$points"' EXIT
+trap 'rm -f "$json" "$json.ratios" "$ours_times" "$theirs_times" "$points"' EXIT
 {
   echo "# Benchmark results"
   echo
@@ -238,7 +244,7 @@ format_rows=("access log:$access:1" "access log:$access:7" "access log:$access:9
 for row in "${format_rows[@]}"; do
   IFS=: read -r name file columns <<<"$row"
   fields=$(awk -v c="$columns" 'BEGIN { n = split(c, f, " "); for (i = 1; i <= n; i++) printf "%s$%s", (i > 1 ? ", " : ""), f[i] }')
-  group="$name\nwordpick $columns" from_file "$name" "<=2.0" "$wordpick $columns" "cat" "$file"
+  group="$name\nwordpick $columns" from_file "$name" "<=1.5" "$wordpick $columns" "cat" "$file"
   group="$name\nwordpick $columns" from_file "$name" "<=2.0" "$wordpick $columns" "wc -l" "$file"
   group="$name\nwordpick $columns" from_file "$name" ">=10" "$wordpick $columns" "mawk '{print $fields}'" "$file"
 done
@@ -250,7 +256,7 @@ engine_rows=("short lines:$x1:3 1" "short lines:$x1:2 5 9" "short lines:$x1:$(se
 {
   echo
   echo "Every engine this processor runs, held to it by \`WORDTOOLS_ENGINE\`: time over that of \`cat < file > /dev/null\`,"
-  echo "the read (median of $engine_runs runs each, pinned)."
+  echo "the read of the same file, run by run in the same rounds (the median of $engine_runs such ratios, pinned)."
   echo
   printf "| input | columns |"
   for each in "${engine_builds[@]}"; do printf " %s |" "${each%%:*}"; done
@@ -264,7 +270,8 @@ for row in "${engine_rows[@]}"; do
   for each in "${engine_builds[@]}"; do
     times "${each#*:}/wordpick $columns < $file > /dev/null" "cat < $file > /dev/null" \
       $(((engine_runs + rounds - 1) / rounds)) pinned
-    line+=$(awk -v o="$(median "$ours_times")" -v t="$(median "$theirs_times")" 'BEGIN { printf " %.2f |", o / t }')
+    line+=$(paste "$ours_times" "$theirs_times" | awk '{ print $1 / $2 }' >"$json.ratios" && median "$json.ratios" |
+      awk '{ printf " %.2f |", $1 }')
   done
   echo "$line" >>"$results"
 done
