@@ -39,11 +39,12 @@ enum class StrategyId {
   whole_line,
   reverse_order,
   many_columns,
+  long_words,
 };
-inline constexpr std::size_t strategy_count = static_cast<std::size_t>(StrategyId::many_columns) + 1;
+inline constexpr std::size_t strategy_count = static_cast<std::size_t>(StrategyId::long_words) + 1;
 inline constexpr std::string_view strategy_names[strategy_count] = {
     "ranked",       "leading",  "numbered",   "compacted",     "column_by_blocks", "column_in_window",
-    "first_window", "in_order", "whole_line", "reverse_order", "many_columns",
+    "first_window", "in_order", "whole_line", "reverse_order", "many_columns",     "long_words",
 };
 constexpr std::string_view strategy_name(StrategyId id) {
   return strategy_names[static_cast<std::size_t>(id)];

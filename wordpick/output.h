@@ -33,8 +33,10 @@ inline void put(Output& out, char c) {
   out.bytes[out.used++] = c;
 }
 
-// Words are copied in pieces of this many bytes, which may reach past the word's end.
+// Words are copied in pieces of this many bytes, which may reach past the word's end; where words
+// run longer, in pieces of `long_word`, which take one copy and no branch for more of them.
 inline constexpr std::size_t short_word = 16;
+inline constexpr std::size_t long_word = 32;
 
 // Where the lines from `begin` on stop being certain to fit in `room` bytes of output: the lines
 // whose newline lies before it do. A line's distinct words, each with a space, fit in the line
@@ -46,29 +48,31 @@ inline std::size_t room_ends(std::size_t begin, std::size_t repeats, std::size_t
   return room > short_word ? begin + (room - short_word) / (repeats + 1) : begin;
 }
 
-// Copies a word in 16-byte pieces: most words take one, with no loop to enter, and no call is
-// made, so the line loop keeps its state in registers. Up to `short_word` bytes past the word's
+// Copies a word in pieces of `piece` bytes: most words take one, with no loop to enter, and no
+// call is made, so the line loop keeps its state in registers. Up to `piece` bytes past the word's
 // end are read, from the input buffer's padding at worst, and written, into the room the room
-// check leaves (all 16 of them for the empty word of a column a line lacks).
+// check leaves (all of them for the empty word of a column a line lacks).
+template <std::size_t piece = short_word>
 [[gnu::always_inline]] inline void copy_word(char* to, const char* from, std::size_t size) {
-  std::memcpy(to, from, short_word);
-  if (size > short_word) [[unlikely]] {
-    for (std::size_t done = short_word; done < size; done += short_word)
-      std::memcpy(to + done, from + done, short_word);
+  std::memcpy(to, from, piece);
+  if (size > piece) [[unlikely]] {
+    for (std::size_t done = piece; done < size; done += piece) std::memcpy(to + done, from + done, piece);
   }
 }
 
 // Writes a word and its space, or nothing for an empty word, without a branch on which; returns
 // the end of what it wrote.
+template <std::size_t piece = short_word>
 [[gnu::always_inline]] inline char* put_word(char* to, const char* word, std::size_t size) {
-  copy_word(to, word, size);
+  copy_word<piece>(to, word, size);
   to[size] = ' ';
   return to + size + std::size_t{size != 0};
 }
 
 // The same for a word known to have bytes, as every word found in a line has.
+template <std::size_t piece = short_word>
 [[gnu::always_inline]] inline char* put_found_word(char* to, const char* word, std::size_t size) {
-  copy_word(to, word, size);
+  copy_word<piece>(to, word, size);
   to[size] = ' ';
   return to + size + 1;
 }

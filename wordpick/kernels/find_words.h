@@ -69,7 +69,7 @@ template <class Isa, bool dense = false>
 // Writes the wanted words of the line [pos, newline) as find_words finds them, each with its
 // space, and then the newline, where the arguments name each column once and in the line's order:
 // no span is kept and no argument looked up, so a word costs a few steps, however many there are.
-template <class Isa>
+template <class Isa, std::size_t piece = short_word>
 [[gnu::always_inline]] inline char* put_words_as_found(const ColumnPlan& plan, std::size_t pos,
                                                        std::size_t newline, char* to) {
   const std::size_t* wanted = plan.wanted;
@@ -92,7 +92,7 @@ template <class Isa>
         length = static_cast<std::size_t>(end - (plan.bytes + pos + offset)) +
                  static_cast<std::size_t>(std::countr_zero(~more));
       }
-      to = put_found_word(to, plan.bytes + pos + offset, length);
+      to = put_found_word<piece>(to, plan.bytes + pos + offset, length);
     }
     index += here;
   }

@@ -311,6 +311,28 @@ struct InOrder {
   }
 };
 
+// The same with each word copied in pieces of `long_word` bytes: where most words run past
+// `short_word` (paths, addresses, commands), one copy and no branch a word; where they are short,
+// longer stores for nothing.
+struct LongWords {
+  static constexpr StrategyId id = StrategyId::long_words;
+  static constexpr std::size_t overrun = long_word - short_word;  // the room check allows for short_word
+  template <class Isa>
+  static bool takes(const ColumnPlan& plan, LineLength) {
+    return plan.in_line_order;
+  }
+  template <class Isa>
+  static bool guess(const ColumnPlan&, LineLength) {
+    return false;
+  }
+  template <class Isa>
+  [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords&, std::size_t,
+                                              std::size_t begin, std::size_t newline, char*& to) {
+    to = put_words_as_found<Isa, long_word>(plan, begin, newline, to);
+    return true;
+  }
+};
+
 // Up to four arguments in any order: the line's wanted words found, then written in argument
 // order.
 struct WholeLine {
@@ -459,7 +481,7 @@ struct StrategyList {
 
 template <class Isa>
 using LineStrategies = StrategyList<Isa, Ranked, Leading, Numbered, Compacted, ColumnByBlocks, ColumnInWindow,
-                                    FirstWindow, InOrder, WholeLine, ReverseOrder, ManyColumns>;
+                                    FirstWindow, InOrder, LongWords, WholeLine, ReverseOrder, ManyColumns>;
 
 WORDTOOLS_ENGINE_END
 #endif  // WORDPICK_KERNELS_STRATEGIES_H
