@@ -22,12 +22,12 @@ bool in_line_order(const Selection& selection, bool reversed) {
 }  // namespace
 
 PlanStorage plan_storage(const Selection& selection) {
-  PlanStorage words{
+  PlanStorage storage{
       selection.wanted, selection.slot, {}, std::vector<Span>(selection.wanted.size() + 1, Span{0, 0})};
-  words.wanted.push_back(no_column);
-  for (std::size_t& slot : words.slot) slot = std::min(slot, selection.wanted.size());
+  storage.wanted.push_back(no_column);
+  for (std::size_t& slot : storage.slot) slot = std::min(slot, selection.wanted.size());
   // Each run goes on as long as the places keep going one way; equal places go either way.
-  const std::vector<std::size_t>& slot = words.slot;
+  const std::vector<std::size_t>& slot = storage.slot;
   for (std::size_t begin = 0, end = 0; begin < slot.size(); begin = end) {
     bool ascending = true, descending = true;
     for (end = begin + 1; end < slot.size(); ++end) {
@@ -37,12 +37,12 @@ PlanStorage plan_storage(const Selection& selection) {
       ascending = up;
       descending = down;
     }
-    words.runs.push_back({begin, end, ascending});
+    storage.runs.push_back({begin, end, ascending});
   }
-  return words;
+  return storage;
 }
 
-ColumnPlan column_plan(const PlanStorage& words, const char* bytes, const Selection& selection) {
+ColumnPlan column_plan(const PlanStorage& storage, const char* bytes, const Selection& selection) {
   const std::size_t passes = selection.wanted.empty() ? 0 : selection.wanted.back() + 1;
   const bool few_columns = selection.slot.size() <= window_columns;
   const bool within_window = few_columns && passes <= window_columns;
@@ -52,11 +52,11 @@ ColumnPlan column_plan(const PlanStorage& words, const char* bytes, const Select
     if (column < numbering_columns) kept |= std::uint64_t{1} << column;
   }
   return {bytes,
-          words.wanted.data(),
-          words.slot.data(),
-          words.slot.data() + words.slot.size(),
-          words.runs.data(),
-          words.runs.data() + words.runs.size(),
+          storage.wanted.data(),
+          storage.slot.data(),
+          storage.slot.data() + storage.slot.size(),
+          storage.runs.data(),
+          storage.runs.data() + storage.runs.size(),
           within_window,
           within_window && selection.wanted.size() == 1 && selection.slot.size() == 1,
           in_line_order(selection, false),
