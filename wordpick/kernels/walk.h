@@ -47,7 +47,7 @@ template <class Isa, class Strategy, std::size_t steps>
       const std::size_t skip = 1 + past1 + past2 + past3;
       const std::uint64_t step = 0 - std::uint64_t{pending == 0};
       pending = (pending & ~step) | (newlines[index + skip] & step);
-      index += skip & step;
+      index += skip & static_cast<std::size_t>(step);
     } else {
       for (std::size_t step_count = 0; step_count < steps; ++step_count) {
         const std::uint64_t step = 0 - std::uint64_t{pending == 0};
