@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Times wordpick's default build, which chooses each batch's strategy by what it measures,
-against builds held to each strategy (WORDTOOLS_STRATEGY) that takes the row, on each engine
-given (WORDTOOLS_ENGINE), and optionally against the build of an earlier commit, on the shapes of
-the benchmark and its real formats. Prints a Markdown table per engine: each time over that of the
-fastest held build of its row, the medians of ratios paired within rounds that alternate the
-order, CPU time (user and system) of runs pinned to one processor.
+"""Times wordpick's default build, which chooses each batch's strategy among those of the two
+fastest engines the processor runs by what it measures, and the build held to each engine given
+(WORDTOOLS_ENGINE), which chooses among that engine's alone, against builds held to each strategy
+(WORDTOOLS_STRATEGY) of that engine that takes the row, and optionally against the build of an
+earlier commit, on the shapes of the benchmark and its real formats. Prints a Markdown table per
+engine: each time over that of the fastest held build of its row, the medians of ratios paired
+within rounds that alternate the order, CPU time (user and system) of runs pinned to one
+processor; the output goes to /dev/null, or with --pipe to a pipe that `cat` reads on another
+processor (--reader-cpu).
 
   bench/strategies.py [--engines "avx2_deposit avx2"] [--before REV] [--rounds N] [--cpu N]
-                      [--rows "NAME;NAME..."]
+                      [--pipe] [--reader-cpu N] [--rows "NAME;NAME..."]
 
 The builds go to build-strategies/, the inputs to bench/data/ (made by bench/run.sh's generators,
 and rewritten once by cat, so that every build reads the same page-cache layout).
@@ -90,10 +93,8 @@ def build(folder, *options, source=ROOT, target="wordpick"):
     return folder
 
 
-def strategy_names():
-    header = (ROOT / "wordpick" / "line_engine.h").read_text()
-    block = re.search(r"strategy_names\[strategy_count\] = \{([^}]*)\}", header).group(1)
-    return re.findall(r'"(\w+)"', block)
+def strategy_names(print_engines):
+    return run([str(print_engines), "--strategies"], capture_output=True, text=True).stdout.split()
 
 
 def input_file(generator):
@@ -110,23 +111,35 @@ def input_file(generator):
 
 
 def takes(print_engines, engine, columns, path):
-    """The strategies that take the first batch of `path` on `engine`."""
+    """The strategies of `engine` that take some batch of the first 4 MiB of `path`."""
     with open(path, "rb") as src:
         head = src.read(4 << 20)
-    out = run([str(print_engines), "--strategy", *columns.split()], input=head, capture_output=True).stdout.decode()
-    found, inside = [], False
+    out = run([str(print_engines), "--engine", engine, "--strategy", *columns.split()], input=head,
+              capture_output=True).stdout.decode()
+    found = []
     for line in out.splitlines():
-        if not line.startswith(" "):
-            inside = line.split()[0] == engine
-        elif inside:
-            found.append(line.split()[0])
+        words = line.split()
+        if line.startswith("  ") and words[1] == engine and words[2] not in found:
+            found.append(words[2])
     return found
 
 
-def cpu_time(binary, columns, path, cpu):
-    with open(path, "rb") as src, open(os.devnull, "wb") as null:
-        child = subprocess.Popen(["taskset", "-c", str(cpu), str(binary), *columns.split()], stdin=src, stdout=null)
+def cpu_time(binary, columns, path, cpu, reader_cpu=None):
+    with open(path, "rb") as src:
+        if reader_cpu is None:
+            out, reader = open(os.devnull, "wb"), None
+        else:
+            read_end, write_end = os.pipe()
+            reader = subprocess.Popen(["taskset", "-c", str(reader_cpu), "cat"], stdin=read_end,
+                                      stdout=subprocess.DEVNULL)
+            os.close(read_end)
+            out = os.fdopen(write_end, "wb")
+        with out:
+            child = subprocess.Popen(["taskset", "-c", str(cpu), str(binary), *columns.split()], stdin=src,
+                                     stdout=out)
         _, status, usage = os.wait4(child.pid, 0)
+        if reader:
+            reader.wait()
     if status != 0:
         sys.exit(f"{binary} {columns} < {path} failed")
     return usage.ru_utime + usage.ru_stime
@@ -138,11 +151,15 @@ def main():
     parser.add_argument("--before", help="a commit to time as well, as the build before")
     parser.add_argument("--rounds", type=int, default=11)
     parser.add_argument("--cpu", type=int, default=int(os.environ.get("BENCH_CPU", "0")))
+    parser.add_argument("--pipe", action="store_true", help="write into a pipe that cat reads")
+    parser.add_argument("--reader-cpu", type=int, default=int(os.environ.get("BENCH_READER_CPU", "1")))
     parser.add_argument("--rows", help="only the rows whose input is named so, separated by semicolons")
     args = parser.parse_args()
-    names = strategy_names()
     tools = build(BUILDS / "tools", "-DWORDTOOLS_BENCHMARKS=ON", "-DBUILD_TESTING=ON", target="all")
     print_engines = tools / "tests" / "print_engines"
+    names = strategy_names(print_engines)
+    reader_cpu = args.reader_cpu if args.pipe else None
+    default = build(BUILDS / "default") / "wordpick"
     before_source = None
     if args.before:
         before_source = BUILDS / "before-source"
@@ -152,22 +169,23 @@ def main():
         run(["git", "-C", str(before_source), "checkout", "-q", "--detach", args.before])
     rows = [r for r in ROWS if not args.rows or r[0] in args.rows.split(";")]
     cpu_model = next(l for l in open("/proc/cpuinfo") if l.startswith("model name")).split(":", 1)[1].strip()
-    print(f"Processor: {cpu_model}; {args.rounds} rounds, pinned to processor {args.cpu}; CPU time.")
+    into = f"a pipe read by cat on processor {args.reader_cpu}" if args.pipe else "/dev/null"
+    print(f"Processor: {cpu_model}; {args.rounds} rounds, pinned to processor {args.cpu}; CPU time; output to {into}.")
     for engine in args.engines.split():
         cap = [f"-DWORDTOOLS_ENGINE={engine}"]
         chosen = build(BUILDS / f"{engine}-chosen", *cap) / "wordpick"
         before = build(BUILDS / f"{engine}-before", *cap, source=before_source) / "wordpick" if before_source else None
         held = {}
         print(f"\n{engine}: time over the fastest held strategy's (the one in bold: 1.00)\n")
-        print("| input | columns | chosen | before | " + " | ".join(names) + " |")
-        print("|---|---|---:|---:|" + "---:|" * len(names))
+        print("| input | columns | default | chosen | before | " + " | ".join(names) + " |")
+        print("|---|---|---:|---:|---:|" + "---:|" * len(names))
         for name, columns in rows:
             path = input_file(INPUTS[name])
             taking = takes(print_engines, engine, columns, path)
             for strategy in taking:
                 if strategy not in held:
                     held[strategy] = build(BUILDS / f"{engine}-{strategy}", *cap, f"-DWORDTOOLS_STRATEGY={strategy}") / "wordpick"
-            variants = {"chosen": chosen, **({"before": before} if before else {}),
+            variants = {"default": default, "chosen": chosen, **({"before": before} if before else {}),
                         **{s: held[s] for s in taking}}
             order = list(variants)
             times = {v: [] for v in order}
@@ -175,7 +193,7 @@ def main():
             rounds = args.rounds if path.stat().st_size > (4 << 20) else 5 * args.rounds
             for round_ in range(rounds + 1):
                 for variant in (order if round_ % 2 == 0 else order[::-1]):
-                    t = cpu_time(variants[variant], columns, path, args.cpu)
+                    t = cpu_time(variants[variant], columns, path, args.cpu, reader_cpu)
                     if round_ > 0:  # the first round warms the page cache and the processor
                         times[variant].append(t)
             # Paired ratios to the held build of least median time, then to whichever held build's
@@ -186,7 +204,7 @@ def main():
             ratio = {v: r / ratio[best] for v, r in ratio.items()}
             shown = columns if len(columns) < 12 else f"$(seq 1 {len(columns.split())})"
             cells = []
-            for v in ["chosen", "before"] + names:
+            for v in ["default", "chosen", "before"] + names:
                 if v not in ratio:
                     cells.append("" if v != "before" or before else "-")
                 else:

@@ -19,7 +19,7 @@
 namespace {
 
 std::string run(int in, int out, const std::string& input, const std::vector<std::size_t>& columns,
-                const wordpick::Engine& engine, wordpick::BufferSizes sizes,
+                const wordpick::RunEngines& engines, wordpick::BufferSizes sizes,
                 const wordpick::StrategyChoice& how, off_t& offset) {
   ftruncate(in, 0);
   ftruncate(out, 0);
@@ -27,7 +27,7 @@ std::string run(int in, int out, const std::string& input, const std::vector<std
   lseek(in, 0, SEEK_SET);
   lseek(out, 0, SEEK_SET);
   wordpick::StrategyChoice choice = how;
-  if (wordpick::pick_columns(in, out, wordpick::make_selection(columns), engine, sizes, choice) != 0)
+  if (wordpick::pick_columns(in, out, wordpick::make_selection(columns), engines, sizes, choice) != 0)
     std::abort();
   offset = lseek(in, 0, SEEK_CUR);
   const off_t size = lseek(out, 0, SEEK_CUR);
@@ -51,17 +51,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t output = size_bits >= 16 ? 1 + size_bits % 16 : 150 + 60 * (size_bits % 8);
   const std::size_t reads[] = {64, 128, 256, 2048};
   const wordpick::BufferSizes sizes{reads[size_bits % 4], output};
-  // The second holds every batch to a strategy where it takes it; or has the program try another
-  // on every batch, on all the lines that have arrived or on a slice of them (which strategy that
-  // is depends on what the batches before cost, and none may change a byte); or leaves the choice
-  // to the program, which on inputs this small keeps to its first guess.
-  const std::size_t how = data[1] % 16;
-  const double near = how < 13 ? 1e9 : 0;
+  // The second's top two bits say how batches are written: held to the strategy its low six bits
+  // name (their number modulo the strategies' count, so that a seed keeps its strategy as new ones
+  // are added at the end of the list); with the program trying another on every batch, on all the
+  // lines that have arrived or on a slice of them whose size the low bits give (which is tried
+  // depends on what the batches before cost, and none may change a byte), among the strategies of
+  // the engine and of the next one; or as the program chooses, which on inputs this small keeps
+  // to its first guess.
+  const std::size_t how = data[1] >> 6;
+  const std::size_t low_bits = data[1] & 63u;
+  const bool restless = how == 1 || how == 2;
   const wordpick::StrategyChoice choice =
-      how < wordpick::strategy_count ? wordpick::StrategyChoice(static_cast<wordpick::StrategyId>(how))
-      : how < 15
-          ? wordpick::StrategyChoice(std::nullopt, {0, 0, near, 1, 1, 1, 16 + std::size_t{data[1]} * 2})
-          : wordpick::StrategyChoice(std::nullopt);
+      how == 0
+          ? wordpick::StrategyChoice(static_cast<wordpick::StrategyId>(low_bits % wordpick::strategy_count))
+      : restless ? wordpick::StrategyChoice(std::nullopt, {.warm_up = 0,
+                                                           .smallest_timed = 0,
+                                                           .near = how == 1 ? 1e9 : 0,
+                                                           .first_check = 1,
+                                                           .last_check = 1,
+                                                           .far_every = 1,
+                                                           .slice = 16 + low_bits * 8})
+                 : wordpick::StrategyChoice(std::nullopt);
   // Up to six columns, or where it says seven, a count in the next byte, up to 38: the
   // strategies for many columns need more than a few. Columns go up to the 72nd, past the 64 that
   // numbering and ranking count.
@@ -79,9 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t consumed = 0;
   const std::string expected = pick_model(input, columns, &consumed);
   static const auto engines_here = wordpick_engines();
-  for (const auto& engine : engines_here) {
+  for (std::size_t e = 0; e < engines_here.size(); ++e) {
+    const wordpick::Engine* next = restless && e + 1 < engines_here.size() ? &engines_here[e + 1] : nullptr;
     off_t offset = 0;
-    if (run(in, out, input, columns, engine, sizes, choice, offset) != expected) std::abort();
+    if (run(in, out, input, columns, {&engines_here[e], next}, sizes, choice, offset) != expected)
+      std::abort();
     if (static_cast<std::size_t>(offset) != consumed) std::abort();
   }
   return 0;

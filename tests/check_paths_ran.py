@@ -13,8 +13,10 @@ strategy needs nothing here: compaction's loop by the type it takes its kept sta
 name is the strategy's in camel case). A Kept type whose call has marked branches of its own
 shows each as a row of its own, named by the strategy and the mark's words.
 
-  check_paths_ran.py --source DIR --engines "avx512 avx2 ..." [--llvm-cov llvm-cov]
-                     LABEL=PROFDATA:BINARY[:must] ...
+  check_paths_ran.py --source DIR --engines "avx512 avx2 ..." --print-engines PATH
+                     [--llvm-cov llvm-cov] LABEL=PROFDATA:BINARY[:must] ...
+
+The strategies' names come from the program (print_engines --strategies), not from its source.
 
 A run marked `must` fails the check where a strategy the binary holds for a native engine ran
 zero times; the others are only shown.
@@ -51,10 +53,9 @@ def marked_lines(source):
     return marks
 
 
-def strategy_names(source):
-    header = (source / "wordpick" / "line_engine.h").read_text()
-    listed = re.search(r"strategy_names\[strategy_count\] = \{([^}]*)\}", header).group(1)
-    return set(re.findall(r'"(\w+)"', listed))
+def strategy_names(print_engines):
+    listed = subprocess.run([print_engines, "--strategies"], check=True, capture_output=True, text=True).stdout
+    return set(listed.split())
 
 
 def strategy_of(name, strategies):
@@ -119,11 +120,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--source", required=True, type=pathlib.Path)
     parser.add_argument("--engines", required=True, help="the engines this processor runs")
+    parser.add_argument("--print-engines", required=True, help="tests/print_engines of a build")
     parser.add_argument("--llvm-cov", default="llvm-cov")
     parser.add_argument("runs", nargs="+", help="LABEL=PROFDATA:BINARY[:must]")
     args = parser.parse_args()
     marks = marked_lines(args.source)
-    strategies = strategy_names(args.source)
+    strategies = strategy_names(args.print_engines)
     native = args.engines.split()
     failed = []
     for run in args.runs:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,17 +97,22 @@ std::string read_all(int fd) {
   return text;
 }
 
-Picked pick(const std::string& input, std::vector<std::size_t> columns, const wordpick::Engine& engine,
-            wordpick::BufferSizes sizes, wordpick::StrategyChoice& choice) {
+Picked pick(const std::string& input, std::vector<std::size_t> columns, const wordpick::RunEngines& engines,
+            wordpick::BufferSizes sizes, wordpick::StrategyChoice& choice,
+            int out = memfd_create("output", 0)) {
   const int in = memfd_create("input", 0);
-  const int out = memfd_create("output", 0);
   EXPECT_EQ(write(in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
   lseek(in, 0, SEEK_SET);
-  EXPECT_EQ(wordpick::pick_columns(in, out, wordpick::make_selection(columns), engine, sizes, choice), 0);
+  EXPECT_EQ(wordpick::pick_columns(in, out, wordpick::make_selection(columns), engines, sizes, choice), 0);
   Picked picked{read_all(out), lseek(in, 0, SEEK_CUR)};
   close(in);
   close(out);
   return picked;
+}
+
+Picked pick(const std::string& input, std::vector<std::size_t> columns, const wordpick::Engine& engine,
+            wordpick::BufferSizes sizes, wordpick::StrategyChoice& choice) {
+  return pick(input, std::move(columns), {&engine, nullptr}, sizes, choice);
 }
 
 Picked pick(const std::string& input, std::vector<std::size_t> columns, const wordpick::Engine& engine,
@@ -366,16 +372,27 @@ TEST(PickColumns, EveryStrategyHeldByNameMatchesTheModel) {
       {"mixed lines", lines_between(rng, 2, 200, 4000)},
   };
   const wordpick::BufferSizes sizes[] = {{}, {256, 150}, {128, 7}};
-  for (const auto& engine : engines_here) {
+  for (std::size_t e = 0; e < engines_here.size(); ++e) {
+    const wordpick::Engine& engine = engines_here[e];
+    // The strategies that wrote a batch, which must be all those the engine's instructions run.
+    wordpick::StrategySet wrote = 0;
     for (const Text& text : texts) {
       for (const auto& columns : lists) {
         const std::string expected = pick_model(text.bytes, columns);
         // And choices so restless that they try another strategy every batch: on all the lines
-        // that have arrived, or on slices of a few lines.
+        // that have arrived, or on slices of a few lines; with this engine's strategies and the
+        // next engine's, as a run has them, batch by batch.
+        const wordpick::RunEngines run{&engine, e + 1 < engines_here.size() ? &engines_here[e + 1] : nullptr};
         for (const wordpick::BufferSizes size : sizes) {
           for (const double near : {1e9, 0.0}) {
-            wordpick::StrategyChoice restless(std::nullopt, {0, 0, near, 1, 1, 1, 100});
-            ASSERT_EQ(pick(text.bytes, columns, engine, size, restless).output, expected)
+            wordpick::StrategyChoice restless(std::nullopt, {.warm_up = 0,
+                                                             .smallest_timed = 0,
+                                                             .near = near,
+                                                             .first_check = 1,
+                                                             .last_check = 1,
+                                                             .far_every = 1,
+                                                             .slice = 100});
+            ASSERT_EQ(pick(text.bytes, columns, run, size, restless).output, expected)
                 << engines::name(engine.id) << ", strategies changing, near " << near << ", " << text.name
                 << ", " << columns.size() << " columns, " << size.input << "-byte input";
           }
@@ -385,7 +402,8 @@ TEST(PickColumns, EveryStrategyHeldByNameMatchesTheModel) {
           for (const wordpick::BufferSizes size : sizes) {
             wordpick::StrategyChoice held(strategy);
             const std::string got = pick(text.bytes, columns, engine, size, held).output;
-            if (held.batches(strategy) == 0) continue;  // it takes no batch of these columns
+            if (held.batches({0, strategy}) == 0) continue;  // it takes no batch of these columns
+            wrote |= wordpick::strategy_bit(strategy);
             ASSERT_EQ(got, expected) << engines::name(engine.id) << " held to "
                                      << wordpick::strategy_name(strategy) << ", " << text.name << ", "
                                      << columns.size() << " columns, " << size.input << "-byte input";
@@ -393,6 +411,60 @@ TEST(PickColumns, EveryStrategyHeldByNameMatchesTheModel) {
         }
       }
     }
+    for (std::size_t id = 0; id < wordpick::strategy_count; ++id) {
+      const auto strategy = static_cast<wordpick::StrategyId>(id);
+      EXPECT_EQ((wrote & wordpick::strategy_bit(strategy)) != 0,
+                (engine.strategies & wordpick::strategy_bit(strategy)) != 0)
+          << engines::name(engine.id) << " held to " << wordpick::strategy_name(strategy)
+          << ": wrote a batch, or its engine runs it, but not both";
+    }
+  }
+}
+
+// A writer that blocks: an injected clock on which time passes only as the output grows, all of it
+// inside write(2), as for a pipe whose reader is slow. The choice must measure just what it does
+// when writing costs nothing: the same strategies, the same batches, the same costs.
+int clock_output = -1;
+std::uint64_t clock_reads = 0;
+std::uint64_t ticks_per_byte_written = 0;
+std::uint64_t writes_take_the_time() {
+  struct stat status {};
+  fstat(clock_output, &status);
+  return ++clock_reads + ticks_per_byte_written * static_cast<std::uint64_t>(status.st_size);
+}
+
+TEST(StrategyChoice, LeavesOutTheTimeItsWritesWait) {
+  std::mt19937 rng(39);
+  const std::string text = lines_between(rng, 2, 30, std::size_t{4} << 20);
+  const wordpick::RunEngines run{&engines_here[0], engines_here.size() > 1 ? &engines_here[1] : nullptr};
+  const wordpick::StrategyChoice::Pace pace{.warm_up = 1, .first_check = 2};
+  const auto measured = [&](std::uint64_t ticks_per_byte) {
+    wordpick::StrategyChoice choice(std::nullopt, pace, writes_take_the_time);
+    clock_output = memfd_create("output", 0);
+    clock_reads = 0;
+    ticks_per_byte_written = ticks_per_byte;
+    EXPECT_EQ(pick(text, {2, 0}, run, {64 * 1024, 4096}, choice, clock_output).output,
+              pick_model(text, {2, 0}));
+    return choice;
+  };
+  const wordpick::StrategyChoice unblocked = measured(0), blocked = measured(1000000);
+  std::size_t timed = 0;
+  for (std::size_t engine = 0; engine < wordpick::engine_slots; ++engine) {
+    for (std::size_t id = 0; id < wordpick::strategy_count; ++id) {
+      const wordpick::Candidate candidate{engine, static_cast<wordpick::StrategyId>(id)};
+      EXPECT_EQ(unblocked.batches(candidate), blocked.batches(candidate)) << engine << " " << id;
+      EXPECT_EQ(unblocked.bytes(candidate), blocked.bytes(candidate)) << engine << " " << id;
+      for (std::size_t length = 0; length < wordpick::line_length_count; ++length) {
+        const auto kind = static_cast<wordpick::LineLength>(length);
+        EXPECT_EQ(unblocked.cost(kind, candidate), blocked.cost(kind, candidate)) << engine << " " << id;
+        timed += blocked.sample_count(kind, candidate);
+      }
+    }
+  }
+  EXPECT_GT(timed, 10u);
+  for (std::size_t length = 0; length < wordpick::line_length_count; ++length) {
+    const auto kind = static_cast<wordpick::LineLength>(length);
+    EXPECT_EQ(unblocked.chosen(kind), blocked.chosen(kind));
   }
 }
 

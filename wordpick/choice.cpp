@@ -7,6 +7,20 @@
 #endif
 
 namespace wordpick {
+namespace {
+
+// Calls `visit` with each candidate that `shape` takes, the first engine's first.
+template <class Visit>
+void each_taken(const BatchShape& shape, Visit visit) {
+  for (std::size_t engine = 0; engine < engine_slots; ++engine) {
+    for (std::size_t id = 0; id < strategy_count; ++id) {
+      const auto strategy = static_cast<StrategyId>(id);
+      if ((shape.takes[engine] & strategy_bit(strategy)) != 0) visit(Candidate{engine, strategy});
+    }
+  }
+}
+
+}  // namespace
 
 double StrategyChoice::median(const Cost& cost) {
   std::array<double, samples> latest{};
@@ -15,88 +29,100 @@ double StrategyChoice::median(const Cost& cost) {
   return cost.count == 0 ? 0 : latest[cost.count / 2];  // of two, the dearer
 }
 
-std::optional<StrategyId> StrategyChoice::cheapest(const Kind& kind, StrategySet takes, std::size_t least) {
-  std::optional<StrategyId> found;
-  double lowest = 0;
-  for (std::size_t id = 0; id < strategy_count; ++id) {
-    const Cost& cost = kind.costs[id];
-    if ((takes & strategy_bit(static_cast<StrategyId>(id))) == 0 || cost.count < least) continue;
-    if (!found || cost.estimate < lowest) {
-      found = static_cast<StrategyId>(id);
-      lowest = cost.estimate;
-    }
-  }
+std::optional<Candidate> StrategyChoice::cheapest(const Kind& kind, const BatchShape& shape,
+                                                  std::size_t least) {
+  std::optional<Candidate> found;
+  each_taken(shape, [&](Candidate candidate) {
+    const Cost& cost = kind.costs[index(candidate)];
+    if (cost.count >= least && (!found || cost.estimate < kind.costs[index(*found)].estimate))
+      found = candidate;
+  });
   return found;
 }
 
-StrategyId StrategyChoice::so_far(const Kind& kind, const BatchShape& shape) const {
-  if (kind.chosen && (shape.takes & strategy_bit(*kind.chosen)) != 0) return *kind.chosen;
-  return cheapest(kind, shape.takes, 1).value_or(shape.guess);
+Candidate StrategyChoice::so_far(const Kind& kind, const BatchShape& shape) const {
+  if (kind.chosen && takes(shape, *kind.chosen)) return *kind.chosen;
+  return cheapest(kind, shape, 1).value_or(Candidate{0, shape.guess});
 }
 
-std::optional<StrategyChoice::Try> StrategyChoice::to_try(const Kind& kind, const BatchShape& shape) const {
-  const auto taken = [&shape](std::size_t id) {
-    return (shape.takes & strategy_bit(static_cast<StrategyId>(id))) != 0;
-  };
-  // A first try of each, the guess first, on a slice.
-  if (kind.costs[index(shape.guess)].count == 0) return Try{shape.guess, true, false};
-  for (std::size_t id = 0; id < strategy_count; ++id) {
-    if (taken(id) && kind.costs[id].count == 0) return Try{static_cast<StrategyId>(id), true, false};
-  }
-  const double least = kind.costs[index(*cheapest(kind, shape.takes, 1))].estimate;
-  const auto near = [&](std::size_t id) { return kind.costs[id].estimate <= pace_.near * least; };
-  // Those near it in turn, the one with the fewest samples first: a slow spell of a shared
-  // machine then falls on all of them alike.
-  std::optional<StrategyId> fewest;
-  for (std::size_t id = 0; id < strategy_count; ++id) {
-    if (!taken(id) || kind.costs[id].count >= samples || !near(id)) continue;
-    if (!fewest || kind.costs[id].count < kind.costs[index(*fewest)].count)
-      fewest = static_cast<StrategyId>(id);
-  }
-  if (fewest) return Try{*fewest, false, false};
+bool StrategyChoice::near_cheapest(const Kind& kind, const BatchShape& shape, Candidate candidate) const {
+  const double least = kind.costs[index(*cheapest(kind, shape, 1))].estimate;
+  return kind.costs[index(candidate)].estimate <= pace_.near * least;
+}
+
+std::optional<StrategyChoice::Pick> StrategyChoice::first_try(const Kind& kind, const BatchShape& shape,
+                                                              std::size_t bytes) const {
+  const std::size_t slice = std::min(bytes, pace_.slice);
+  const Candidate guess{0, shape.guess};
+  if (kind.costs[index(guess)].count == 0) return Pick{guess, slice};
+  std::optional<Pick> untried;
+  each_taken(shape, [&](Candidate candidate) {
+    if (!untried && kind.costs[index(candidate)].count == 0) untried = Pick{candidate, slice};
+  });
+  return untried;
+}
+
+// The one with the fewest samples first: a slow spell of a shared machine then falls on all of
+// them alike.
+std::optional<StrategyChoice::Pick> StrategyChoice::more_samples(const Kind& kind, const BatchShape& shape,
+                                                                 std::size_t bytes) const {
+  std::optional<Candidate> fewest;
+  each_taken(shape, [&](Candidate candidate) {
+    const std::size_t count = kind.costs[index(candidate)].count;
+    if (count >= samples || !near_cheapest(kind, shape, candidate)) return;
+    if (!fewest || count < kind.costs[index(*fewest)].count) fewest = candidate;
+  });
+  if (!fewest) return std::nullopt;
+  return Pick{*fewest, bytes};
+}
+
+// The one timed longest ago among those near the cheapest, or among all where none is near, and
+// among all every far_every-th time; on a slice where it is far. Until one is chosen (where none
+// is near enough to be measured in full), this only rotates.
+std::optional<StrategyChoice::Pick> StrategyChoice::check_another(const Kind& kind, const BatchShape& shape,
+                                                                  std::size_t bytes) const {
   if (kind.timed < kind.next_check) return std::nullopt;
-  // Another again: the one timed longest ago among those near the cheapest, or among all where
-  // none is near, and among all every far_every-th time; on a slice where it is far.
-  const StrategyId current = so_far(kind, shape);
+  const Candidate current = so_far(kind, shape);
   const bool any = (kind.checks + 1) % pace_.far_every == 0;
-  std::optional<StrategyId> oldest, oldest_near;
-  for (std::size_t id = 0; id < strategy_count; ++id) {
-    if (!taken(id) || id == index(current)) continue;
-    if (!oldest || kind.costs[id].when < kind.costs[index(*oldest)].when)
-      oldest = static_cast<StrategyId>(id);
-    if (near(id) && (!oldest_near || kind.costs[id].when < kind.costs[index(*oldest_near)].when)) {
-      oldest_near = static_cast<StrategyId>(id);
-    }
-  }
-  const std::optional<StrategyId> again = any || !oldest_near ? oldest : oldest_near;
+  std::optional<Candidate> oldest, oldest_near;
+  const auto older = [&](Candidate candidate, const std::optional<Candidate>& than) {
+    return !than || kind.costs[index(candidate)].when < kind.costs[index(*than)].when;
+  };
+  each_taken(shape, [&](Candidate candidate) {
+    if (candidate == current) return;
+    if (older(candidate, oldest)) oldest = candidate;
+    if (near_cheapest(kind, shape, candidate) && older(candidate, oldest_near)) oldest_near = candidate;
+  });
+  const std::optional<Candidate> again = any || !oldest_near ? oldest : oldest_near;
   if (!again) return std::nullopt;
-  // Until one is chosen (where none is near enough to be measured in full), this only rotates.
-  return Try{*again, !near(index(*again)), kind.chosen.has_value()};
+  const bool far = !near_cheapest(kind, shape, *again);
+  return Pick{*again, far ? std::min(bytes, pace_.slice) : bytes, kind.chosen.has_value()};
 }
 
-StrategyChoice::Pick StrategyChoice::choose(const BatchShape& shape, std::size_t bytes) {
-  checking_ = false;
-  if (held_ && (shape.takes & strategy_bit(*held_)) != 0) return {*held_, bytes};
+StrategyChoice::Pick StrategyChoice::choose(const BatchShape& shape, std::size_t bytes) const {
+  if (held_ && (shape.takes[0] & strategy_bit(*held_)) != 0) return {{0, *held_}, bytes};
   const Kind& kind = kinds_[static_cast<std::size_t>(shape.length)];
   if (bytes < pace_.smallest_timed || warmed_ < pace_.warm_up) return {so_far(kind, shape), bytes};
-  const std::optional<Try> tried = to_try(kind, shape);
-  if (!tried) return {so_far(kind, shape), bytes};
-  checking_ = tried->check;
-  return {tried->strategy, tried->on_a_slice ? std::min(bytes, pace_.slice) : bytes};
+  if (auto pick = first_try(kind, shape, bytes)) return *pick;
+  if (auto pick = more_samples(kind, shape, bytes)) return *pick;
+  if (auto pick = check_another(kind, shape, bytes)) return *pick;
+  return {so_far(kind, shape), bytes};
 }
 
-void StrategyChoice::record(const BatchShape& shape, StrategyId strategy, std::size_t bytes,
+void StrategyChoice::record(const BatchShape& shape, const Pick& pick, std::size_t bytes,
                             std::uint64_t ticks) {
-  ++written_[index(strategy)];
-  const bool checked = checking_;
-  checking_ = false;
+  ++written_[index(pick.candidate)];
+  bytes_[index(pick.candidate)] += bytes;
+  Kind& kind = kinds_[static_cast<std::size_t>(shape.length)];
+  Cost& cost = kind.costs[index(pick.candidate)];
+  ++kind.batches;
+  ++cost.batches;
+  kind.latest = shape;
   if (bytes < pace_.smallest_timed) return;
   if (warmed_ < pace_.warm_up) {
     ++warmed_;
     return;
   }
-  Kind& kind = kinds_[static_cast<std::size_t>(shape.length)];
-  Cost& cost = kind.costs[index(strategy)];
   const double sample = static_cast<double>(ticks) / static_cast<double>(bytes);
   const double before = cost.estimate;
   const double chosen_cost = kind.chosen ? kind.costs[index(*kind.chosen)].estimate : 0;
@@ -105,25 +131,29 @@ void StrategyChoice::record(const BatchShape& shape, StrategyId strategy, std::s
   ++cost.writes;
   // One that times cheaper than the choice again starts its samples anew, so that it is measured
   // in full before it can be chosen, and one sample alone moves nothing.
-  cost.count = checked && sample < chosen_cost ? 1 : std::min(cost.count + 1, samples);
+  cost.count = pick.check && sample < chosen_cost ? 1 : std::min(cost.count + 1, samples);
   cost.estimate = median(cost);
   cost.when = kind.timed;
-  if (checked) ++kind.checks;
-  const std::optional<StrategyId> chosen = cheapest(kind, shape.takes, samples);
+  if (pick.check) ++kind.checks;
+  const std::optional<Candidate> chosen = cheapest(kind, shape, samples);
   if (chosen != kind.chosen) {
     kind.gap = pace_.first_check;
     kind.next_check = kind.timed + kind.gap;
-  } else if (checked) {
+  } else if (pick.check) {
     kind.gap = std::min(2 * kind.gap, pace_.last_check);
     kind.next_check = kind.timed + kind.gap;
-  } else if (kind.chosen && strategy == *kind.chosen && cost.estimate > pace_.near * before) {
+  } else if (kind.chosen && pick.candidate == *kind.chosen && cost.estimate > pace_.near * before) {
     kind.next_check = kind.timed;  // the choice costs more of late: try another soon
   }
   kind.chosen = chosen;
 }
 
-double StrategyChoice::cost(LineLength length, StrategyId strategy) const {
-  return kinds_[static_cast<std::size_t>(length)].costs[index(strategy)].estimate;
+double StrategyChoice::cost(LineLength length, Candidate candidate) const {
+  return kinds_[static_cast<std::size_t>(length)].costs[index(candidate)].estimate;
+}
+
+std::size_t StrategyChoice::sample_count(LineLength length, Candidate candidate) const {
+  return kinds_[static_cast<std::size_t>(length)].costs[index(candidate)].count;
 }
 
 std::uint64_t ticks_now() {

@@ -28,4 +28,13 @@ std::span<const Engine> all_engines() {
 
 const Engine& fastest_engine() { return engines::fastest("wordpick", all_engines()); }
 
+RunEngines run_engines() {
+  const Engine& fastest = fastest_engine();
+  if (engines::capped) return {&fastest, nullptr};
+  for (const Engine& engine : all_engines()) {
+    if (&engine != &fastest && engines::runs_here(engine.id)) return {&fastest, &engine};
+  }
+  return {&fastest, nullptr};
+}
+
 }  // namespace wordpick

@@ -26,26 +26,25 @@
 namespace wordpick {
 
 // The ways a batch of lines can be written (kernels/strategies.h, where each says when it writes a
-// batch correctly), by name, so that tests, diagnostics and builds can hold a batch to one.
+// batch correctly), by name, so that tests, diagnostics and builds can hold a batch to one. This
+// list is the one place a strategy is named: the ids, the names and their count are made from it,
+// so no two can fall out of step. New ones go at the end, so that the fuzzers' seeds keep theirs.
+#define WORDPICK_STRATEGIES(X)                                                                            \
+  X(ranked)                                                                                               \
+  X(leading) X(numbered) X(compacted) X(column_by_blocks) X(column_in_window) X(first_window) X(in_order) \
+      X(whole_line) X(reverse_order) X(many_columns) X(long_words)
+
 enum class StrategyId {
-  ranked,
-  leading,
-  numbered,
-  compacted,
-  column_by_blocks,
-  column_in_window,
-  first_window,
-  in_order,
-  whole_line,
-  reverse_order,
-  many_columns,
-  long_words,
+#define WORDPICK_STRATEGY_ID(name) name,
+  WORDPICK_STRATEGIES(WORDPICK_STRATEGY_ID)
+#undef WORDPICK_STRATEGY_ID
 };
-inline constexpr std::size_t strategy_count = static_cast<std::size_t>(StrategyId::long_words) + 1;
-inline constexpr std::string_view strategy_names[strategy_count] = {
-    "ranked",       "leading",  "numbered",   "compacted",     "column_by_blocks", "column_in_window",
-    "first_window", "in_order", "whole_line", "reverse_order", "many_columns",     "long_words",
+inline constexpr std::string_view strategy_names[] = {
+#define WORDPICK_STRATEGY_NAME(name) #name,
+    WORDPICK_STRATEGIES(WORDPICK_STRATEGY_NAME)
+#undef WORDPICK_STRATEGY_NAME
 };
+inline constexpr std::size_t strategy_count = std::size(strategy_names);
 constexpr std::string_view strategy_name(StrategyId id) {
   return strategy_names[static_cast<std::size_t>(id)];
 }
@@ -62,11 +61,18 @@ inline constexpr std::size_t line_length_count = 4;
 inline constexpr std::string_view line_length_names[line_length_count] = {"short_lines", "up_to_a_block",
                                                                           "one_to_two_blocks", "other"};
 
+// A run chooses among the strategies of up to two engines: the fastest this processor runs, which
+// marks the newlines and takes long lines, and the next it runs. Which of them writes a batch
+// cheaper depends on the processor and the text, as with the strategies of one engine: on short
+// lines a 64-byte classifier can cost more than two of 32.
+inline constexpr std::size_t engine_slots = 2;
+
 // What the choice of a batch's strategy rests on: how long its lines are, the strategies that
-// write it correctly on this engine, and the first guess among them before any is measured.
+// write it correctly on each engine of the run (the first's alone where an engine reports it),
+// and the first guess among the first engine's before any is measured.
 struct BatchShape {
   LineLength length;
-  StrategySet takes;
+  std::array<StrategySet, engine_slots> takes;
   StrategyId guess;
 };
 
@@ -102,6 +108,8 @@ struct BatchPlan {
 // Debug builds check these where a batch starts and ends (batch_starts, batch_ends).
 struct Engine {
   engines::Id id;
+  // The strategies its instructions run, each of which takes some batch.
+  StrategySet strategies;
   // Marks the newlines among the bytes [from, to) of the input that have just arrived.
   void (*mark_newlines)(Input& in, std::size_t from, std::size_t to);
   // What the batch of lines that have arrived is like, for the choice of its strategy.
@@ -167,5 +175,10 @@ inline void batch_ends(const Input&, const Output&, bool) {}
 // Every engine this build has, fastest first, and the fastest this processor runs.
 std::span<const Engine> all_engines();
 const Engine& fastest_engine();
+
+// The engines a run chooses strategies among, the fastest first; the second is null where the
+// processor runs no other, or where the build is held to one engine, to measure it alone.
+using RunEngines = std::array<const Engine*, engine_slots>;
+RunEngines run_engines();
 
 }  // namespace wordpick

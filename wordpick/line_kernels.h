@@ -105,7 +105,7 @@ bool pick_lines(Input& in, const ColumnPlan& plan, LineWords& line, std::size_t 
                 BatchPlan batch) {
   batch_starts(in, out);
 #if defined(WORDTOOLS_CHECK_BATCHES)
-  assert((batch_shape<Isa>(in, plan).takes & strategy_bit(batch.strategy)) != 0);
+  assert((batch_shape<Isa>(in, plan).takes[0] & strategy_bit(batch.strategy)) != 0);
 #endif
   const bool ended = pick_lines_of_batch<Isa>(in, plan, line, repeats, out, batch);
   batch_ends(in, out, ended);
@@ -115,7 +115,12 @@ bool pick_lines(Input& in, const ColumnPlan& plan, LineWords& line, std::size_t 
 // The engine these kernels make for `Isa`.
 template <class Isa>
 constexpr Engine engine(engines::Id id) noexcept {
-  return {id, mark_newlines<Isa>, batch_shape<Isa>, pick_lines<Isa>, feed_long_line<Isa>};
+  return {id,
+          LineStrategies<Isa>::available(),
+          mark_newlines<Isa>,
+          batch_shape<Isa>,
+          pick_lines<Isa>,
+          feed_long_line<Isa>};
 }
 
 WORDTOOLS_ENGINE_END

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -14,6 +15,10 @@ struct Output {
   std::unique_ptr<char[]> bytes;
   std::size_t size;
   std::size_t used;
+  // Where set, each write is timed with it and its ticks add up in `waited`: a write into a full
+  // pipe waits for the reader, which is no part of what a strategy costs.
+  std::uint64_t (*clock)() = nullptr;
+  std::uint64_t waited = 0;
 };
 
 // Writes what the buffer holds; a write error ends the program.

@@ -36,21 +36,35 @@ bool continue_long_line(Input& in, LongLine& line, const Selection& selection, c
   return true;
 }
 
+// What the batch of lines that have arrived is like, to the engines of the run.
+BatchShape batch_shape(const Input& in, const ColumnPlan& plan, const RunEngines& engines) {
+  BatchShape shape = engines[0]->shape(in, plan);
+  for (std::size_t slot = 1; slot < engine_slots; ++slot) {
+    if (engines[slot] != nullptr) shape.takes[slot] = engines[slot]->shape(in, plan).takes[0];
+  }
+  return shape;
+}
+
 // Writes the complete lines that have arrived with the strategy `choice` takes for them, and tells
-// it what each batch cost: one batch, or several where it tries a strategy on a slice of them.
-// True when an empty line ended the run.
+// it what each batch cost, less the time its writes waited: one batch, or several where it tries
+// a strategy on a slice of them. True when an empty line ended the run.
 bool pick_lines(Input& in, const ColumnPlan& plan, LineWords& words, std::size_t repeats, Output& out,
-                const Engine& engine, StrategyChoice& choice) {
+                const RunEngines& engines, StrategyChoice& choice) {
+  const Clock clock = choice.clock();
   for (;;) {
-    const BatchShape shape = engine.shape(in, plan);
+    const BatchShape shape = batch_shape(in, plan, engines);
     const std::size_t begin = in.begin;
     const std::size_t from = std::max(in.begin, in.searched);
     const std::size_t arrived = in.end - std::min(from, in.end);
     const StrategyChoice::Pick pick = choice.choose(shape, arrived);
     const std::size_t until = pick.bytes < arrived ? from + pick.bytes : in.end;
-    const std::uint64_t start = ticks_now();
-    const bool ended = engine.pick_lines(in, plan, words, repeats, out, {shape.length, pick.strategy, until});
-    choice.record(shape, pick.strategy, in.begin - begin, ticks_now() - start);
+    const Engine& engine = *engines[pick.candidate.engine];
+    const std::uint64_t waited = out.waited;
+    const std::uint64_t start = clock();
+    const bool ended =
+        engine.pick_lines(in, plan, words, repeats, out, {shape.length, pick.candidate.strategy, until});
+    const std::uint64_t ticks = clock() - start;
+    choice.record(shape, pick, in.begin - begin, ticks - std::min(ticks, out.waited - waited));
     if (ended || in.searched == in.end) return ended;
   }
 }
@@ -67,13 +81,19 @@ BufferSizes buffer_sizes(int in) {
 
 int pick_columns(int in_fd, int out_fd, const Selection& selection, const Engine& engine, BufferSizes sizes) {
   StrategyChoice choice;
-  return pick_columns(in_fd, out_fd, selection, engine, sizes, choice);
+  return pick_columns(in_fd, out_fd, selection, {&engine, nullptr}, sizes, choice);
 }
 
 int pick_columns(int in_fd, int out_fd, const Selection& selection, const Engine& engine, BufferSizes sizes,
                  StrategyChoice& choice) {
+  return pick_columns(in_fd, out_fd, selection, {&engine, nullptr}, sizes, choice);
+}
+
+int pick_columns(int in_fd, int out_fd, const Selection& selection, const RunEngines& engines,
+                 BufferSizes sizes, StrategyChoice& choice) {
   constexpr std::size_t block = word_rule::block_size;
-  Output out{out_fd, nullptr, std::max<std::size_t>(sizes.output, 1), 0};
+  const Engine& engine = *engines[0];
+  Output out{out_fd, nullptr, std::max<std::size_t>(sizes.output, 1), 0, choice.clock()};
   try {
     out.bytes = fdio::buffer(out.size);
     Input in = make_input(std::max<std::size_t>((sizes.input + block - 1) / block, 1) * block);
@@ -92,7 +112,7 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, const Engine
       engine.mark_newlines(in, in.end, in.end + static_cast<std::size_t>(n));
       in.end += static_cast<std::size_t>(n);
       if (line.active && !continue_long_line(in, line, selection, engine, out)) continue;
-      if (pick_lines(in, plan, words, repeats, out, engine, choice)) {
+      if (pick_lines(in, plan, words, repeats, out, engines, choice)) {
         flush(out);
         fdio::give_back(in_fd, in.end - in.begin);
         return exit_ok;
@@ -109,7 +129,7 @@ int pick_columns(int in_fd, int out_fd, const Selection& selection, const Engine
       in.bytes[in.end] = '\n';
       engine.mark_newlines(in, in.end, in.end + 1);
       ++in.end;
-      pick_lines(in, plan, words, repeats, out, engine, choice);
+      pick_lines(in, plan, words, repeats, out, engines, choice);
     }
     flush(out);
     return exit_ok;

@@ -27,7 +27,10 @@ BufferSizes buffer_sizes(int in);
 // read and write errors end the program.
 int pick_columns(int in, int out, const Selection& selection, const Engine& engine, BufferSizes sizes = {});
 
-// The same with `choice` choosing each batch's strategy, which keeps what it measured.
+// The same with `choice` choosing each batch's strategy, which keeps what it measured; among the
+// strategies of `engines` (the first marks the newlines and takes long lines), or of `engine` alone.
+int pick_columns(int in, int out, const Selection& selection, const RunEngines& engines, BufferSizes sizes,
+                 StrategyChoice& choice);
 int pick_columns(int in, int out, const Selection& selection, const Engine& engine, BufferSizes sizes,
                  StrategyChoice& choice);
 

@@ -39,9 +39,10 @@ int main(int argc, char** av) {
     }
     if (fdio::input_is_output(STDIN_FILENO, STDOUT_FILENO))
       fail(exit_failure, "wordpick: input file is output file");
+    wordpick::StrategyChoice choice;
     const int status =
         wordpick::pick_columns(STDIN_FILENO, STDOUT_FILENO, wordpick::make_selection(columns),
-                               wordpick::fastest_engine(), wordpick::buffer_sizes(STDIN_FILENO));
+                               wordpick::run_engines(), wordpick::buffer_sizes(STDIN_FILENO), choice);
     if (!fdio::close_output(STDOUT_FILENO)) fail(exit_failure, "wordpick: write error", errno);
     return status;
   } catch (const std::bad_alloc&) {

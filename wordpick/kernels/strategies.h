@@ -16,6 +16,7 @@
 WORDTOOLS_ENGINE_BEGIN(wordpick)
 
 // A strategy has its `id`, by which tests, diagnostics and builds ask for it;
+// `runs_on<Isa>`: whether an engine of `Isa` has the instructions it needs at all;
 // `takes<Isa>(plan, length)`: whether it writes correctly a batch whose lines are of that length,
 // for the arguments `plan` was made from, on an engine of `Isa`: by the shape of the column list,
 // what the engine has, and the most columns it has bits or rounds for, never by what is faster;
@@ -149,8 +150,10 @@ struct Compacted {
   static constexpr StrategyId id = StrategyId::compacted;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
+  static constexpr bool runs_on = compresses<Isa>;
+  template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
-    return compresses<Isa> && compaction_takes(plan);
+    return runs_on<Isa> && compaction_takes(plan);
   }
   template <class Isa>
   static bool guess(const ColumnPlan& plan, LineLength length) {
@@ -172,8 +175,10 @@ struct Ranked {
   static constexpr StrategyId id = StrategyId::ranked;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
+  static constexpr bool runs_on = ranks<Isa>;
+  template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
-    return ranks<Isa> && numbering_takes(plan);
+    return runs_on<Isa> && numbering_takes(plan);
   }
   template <class Isa>
   static bool guess(const ColumnPlan& plan, LineLength length) {
@@ -195,8 +200,10 @@ struct Numbered {
   static constexpr StrategyId id = StrategyId::numbered;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
+  static constexpr bool runs_on = numbers<Isa>;
+  template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
-    return numbers<Isa> && numbering_takes(plan);
+    return runs_on<Isa> && numbering_takes(plan);
   }
   template <class Isa>
   static bool guess(const ColumnPlan& plan, LineLength length) {
@@ -218,8 +225,10 @@ struct Leading {
   static constexpr StrategyId id = StrategyId::leading;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
+  static constexpr bool runs_on = numbers<Isa>;
+  template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
-    return numbers<Isa> && wants_leading_columns(plan);
+    return runs_on<Isa> && wants_leading_columns(plan);
   }
   template <class Isa>
   static bool guess(const ColumnPlan& plan, LineLength length) {
@@ -240,6 +249,8 @@ struct ColumnByBlocks {
   static constexpr StrategyId id = StrategyId::column_by_blocks;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
+  static constexpr bool runs_on = true;
+  template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.one_column;
   }
@@ -257,6 +268,8 @@ struct ColumnByBlocks {
 struct ColumnInWindow {
   static constexpr StrategyId id = StrategyId::column_in_window;
   static constexpr std::size_t overrun = 0;
+  template <class Isa>
+  static constexpr bool runs_on = true;
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.one_column;
@@ -277,6 +290,8 @@ struct FirstWindow {
   static constexpr StrategyId id = StrategyId::first_window;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
+  static constexpr bool runs_on = true;
+  template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.within_window;
   }
@@ -295,6 +310,8 @@ struct FirstWindow {
 struct InOrder {
   static constexpr StrategyId id = StrategyId::in_order;
   static constexpr std::size_t overrun = 0;
+  template <class Isa>
+  static constexpr bool runs_on = true;
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.in_line_order;
@@ -318,6 +335,8 @@ struct LongWords {
   static constexpr StrategyId id = StrategyId::long_words;
   static constexpr std::size_t overrun = long_word - short_word;  // the room check allows for short_word
   template <class Isa>
+  static constexpr bool runs_on = true;
+  template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.in_line_order;
   }
@@ -338,6 +357,8 @@ struct LongWords {
 struct WholeLine {
   static constexpr StrategyId id = StrategyId::whole_line;
   static constexpr std::size_t overrun = 0;
+  template <class Isa>
+  static constexpr bool runs_on = true;
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.few_columns;
@@ -360,6 +381,8 @@ struct ReverseOrder {
   static constexpr StrategyId id = StrategyId::reverse_order;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
+  static constexpr bool runs_on = true;
+  template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.reverse_line_order;
   }
@@ -379,6 +402,8 @@ struct ReverseOrder {
 struct ManyColumns {
   static constexpr StrategyId id = StrategyId::many_columns;
   static constexpr std::size_t overrun = 0;
+  template <class Isa>
+  static constexpr bool runs_on = true;
   template <class Isa>
   static bool takes(const ColumnPlan&, LineLength) {
     return true;
@@ -402,6 +427,7 @@ concept LineStrategy = requires(const ColumnPlan& plan, LineWords& line, LineLen
                                 std::size_t column, char*& to) {
   { Strategy::id } -> std::convertible_to<StrategyId>;
   { Strategy::overrun } -> std::convertible_to<std::size_t>;
+  { Strategy::template runs_on<Isa> } -> std::convertible_to<bool>;
   { Strategy::template takes<Isa>(plan, length) } -> std::same_as<bool>;
   { Strategy::template guess<Isa>(plan, length) } -> std::same_as<bool>;
 }
@@ -449,10 +475,15 @@ struct StrategyList {
 
   // The strategies that take a batch of lines of `length`, and the first of them that is guessed.
   static BatchShape shape(const ColumnPlan& plan, LineLength length) {
-    BatchShape shape{length, 0, StrategyId::many_columns};
+    BatchShape shape{length, {}, StrategyId::many_columns};
     bool guessed = false;
     (look<Strategies>(plan, length, shape, guessed), ...);
     return shape;
+  }
+
+  // The strategies an engine of `Isa` runs at all: each takes some batch there.
+  static constexpr StrategySet available() {
+    return ((Strategies::template runs_on<Isa> ? strategy_bit(Strategies::id) : 0) | ...);
   }
 
   // The loop of the strategy `id`.
@@ -466,7 +497,7 @@ struct StrategyList {
   template <class Strategy>
   static void look(const ColumnPlan& plan, LineLength length, BatchShape& shape, bool& guessed) {
     if (!Strategy::template takes<Isa>(plan, length)) return;
-    shape.takes |= strategy_bit(Strategy::id);
+    shape.takes[0] |= strategy_bit(Strategy::id);
     if (!guessed && Strategy::template guess<Isa>(plan, length)) {
       shape.guess = Strategy::id;
       guessed = true;
