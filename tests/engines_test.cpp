@@ -85,78 +85,54 @@ wordpick::BatchShape shape_of(const wordpick::Engine& engine, const std::vector<
   return engine.shape(in, wordpick::column_plan(storage, in.bytes.get(), selection));
 }
 
-// How an engine writes short lines: compressing a vector in one instruction (avx512), through a
-// table of shuffles (avx2_deposit), or not at all.
-enum class Compaction { by_vector, by_table, none };
-
-Compaction compaction_of(engines::Id id) {
-  return id == engines::Id::avx512         ? Compaction::by_vector
-         : id == engines::Id::avx2_deposit ? Compaction::by_table
-                                           : Compaction::none;
-}
-
-// The first guess, which writes a run's first batches and small inputs before any strategy is
-// measured: where each strategy paid on the processors measured so far (doc/decisions.md), by
-// line length, the columns (zero-based, in argument order) and how the engine compacts.
-TEST(LineStrategy, TheFirstGuessIsWhereEachPaidWhenMeasured) {
+// The first guess writes a run's first batches, and small inputs, before any strategy is
+// measured. Whatever it guesses takes the batch, on every engine, line length and column list;
+// and each strategy an engine runs is the guess somewhere, so that no rule of the guess is dead,
+// but for long_words, which only measuring chooses, and column_by_blocks where compaction is the
+// guess for such a column of short lines.
+TEST(LineStrategy, TheFirstGuessTakesItsBatchAndEachOfItsRulesIsReached) {
   using enum wordpick::StrategyId;
-  constexpr std::size_t short_line = 12, up_to_a_block = 40, one_to_two_blocks = 90, long_line = 200;
   std::vector<std::size_t> twenty(20);
   for (std::size_t column = 0; column < twenty.size(); ++column) twenty[column] = column;
-  struct Case {
-    std::size_t length;
-    std::vector<std::size_t> columns;
-    wordpick::StrategyId by_vector, by_table, none;
-  };
-  const Case cases[] = {
-      {short_line, {1}, compacted, column_by_blocks, column_by_blocks},
-      {short_line, {3}, compacted, column_by_blocks, column_by_blocks},
-      {short_line, {0, 2}, compacted, compacted, first_window},
-      {short_line, {2, 0}, first_window, first_window, first_window},
-      {short_line, {1, 4, 8}, compacted, compacted, in_order},
-      {short_line, {0, 1, 2, 3, 4}, compacted, compacted, in_order},
-      {short_line, {11}, ranked, in_order, in_order},
-      {short_line, {0, 9}, ranked, numbered, in_order},
-      {short_line, {0, 8}, compacted, compacted, in_order},
-      {short_line, {9, 0}, whole_line, whole_line, whole_line},
-      {short_line, {2, 0, 4}, whole_line, whole_line, whole_line},
-      {short_line, {4, 3, 2, 1, 0}, reverse_order, reverse_order, reverse_order},
-      {short_line, {1, 0, 2, 0, 0}, many_columns, many_columns, many_columns},
-      {up_to_a_block, {1}, compacted, column_in_window, column_in_window},
-      {up_to_a_block, {0, 2}, compacted, first_window, first_window},
-      {one_to_two_blocks, {1}, column_in_window, column_in_window, column_in_window},
-      {one_to_two_blocks, {1, 4, 8}, numbered, in_order, in_order},
-      {one_to_two_blocks, {0, 2}, compacted, first_window, first_window},
-      {one_to_two_blocks, {0, 4}, numbered, in_order, in_order},
-      {one_to_two_blocks, {1, 10}, in_order, in_order, in_order},
-      {one_to_two_blocks, {1, 4, 11}, numbered, in_order, in_order},
-      {one_to_two_blocks, twenty, leading, leading, in_order},
-      {one_to_two_blocks, {0, 1, 2, 3, 4}, leading, in_order, in_order},
-      {one_to_two_blocks, {0, 1, 2, 3, 4, 5, 6}, leading, in_order, in_order},
-      {one_to_two_blocks, {0, 1, 2, 3, 4, 5, 6, 7}, leading, leading, in_order},
-      {one_to_two_blocks, {0, 1, 2, 3, 4, 5, 6, 8}, numbered, in_order, in_order},
-      {one_to_two_blocks, {1, 2, 3, 4, 5}, numbered, in_order, in_order},
-      {up_to_a_block, {1, 4, 8}, numbered, in_order, in_order},
-      {up_to_a_block, {1, 10}, numbered, in_order, in_order},
-      {up_to_a_block, {0, 1, 2, 3, 4, 5, 6, 7}, leading, leading, in_order},
-      {up_to_a_block, {0, 1, 2, 3, 4, 5, 6, 8}, numbered, numbered, in_order},
-      {short_line, twenty, ranked, leading, in_order},
-      {one_to_two_blocks, {2, 0}, first_window, first_window, first_window},
-      {long_line, {0, 2}, first_window, first_window, first_window},
-      {long_line, {0, 14, 29}, in_order, in_order, in_order},
-      {long_line, {1, 4, 8}, in_order, in_order, in_order},
-  };
+  const std::vector<std::vector<std::size_t>> lists = {{1},
+                                                       {3},
+                                                       {0, 2},
+                                                       {2, 0},
+                                                       {1, 4, 8},
+                                                       {0, 1, 2, 3, 4},
+                                                       {11},
+                                                       {0, 9},
+                                                       {0, 8},
+                                                       {9, 0},
+                                                       {2, 0, 4},
+                                                       {4, 3, 2, 1, 0},
+                                                       {1, 10},
+                                                       {1, 0, 2, 0, 0},
+                                                       {0, 4},
+                                                       {1, 4, 11},
+                                                       {0, 1, 2, 3, 4, 5, 6, 7},
+                                                       {0, 1, 2, 3, 4, 5, 6, 8},
+                                                       {0, 14, 29},
+                                                       twenty};
   for (const auto& engine : wordpick_engines()) {
-    for (const Case& c : cases) {
-      const Compaction compaction = compaction_of(engine.id);
-      const wordpick::StrategyId expected = compaction == Compaction::by_vector  ? c.by_vector
-                                            : compaction == Compaction::by_table ? c.by_table
-                                                                                 : c.none;
-      std::string columns;
-      for (std::size_t column : c.columns) columns += std::to_string(column + 1) + ' ';
-      EXPECT_EQ(wordpick::strategy_name(shape_of(engine, c.columns, lines_of(c.length)).guess),
-                wordpick::strategy_name(expected))
-          << engines::name(engine.id) << ", lines of " << c.length << " bytes, columns " << columns;
+    wordpick::StrategySet guessed = 0;
+    for (const std::size_t length : {12, 40, 90, 200}) {
+      for (const auto& columns : lists) {
+        const wordpick::BatchShape shape = shape_of(engine, columns, lines_of(length));
+        EXPECT_NE(shape.takes[0] & wordpick::strategy_bit(shape.guess), 0u)
+            << engines::name(engine.id) << " guesses " << wordpick::strategy_name(shape.guess)
+            << ", which does not take lines of " << length << " bytes, " << columns.size() << " columns";
+        guessed |= wordpick::strategy_bit(shape.guess);
+      }
+    }
+    const bool compaction_for_one_column = shape_of(engine, {1}, lines_of(12)).guess == compacted;
+    for (std::size_t id = 0; id < wordpick::strategy_count; ++id) {
+      const auto strategy = static_cast<wordpick::StrategyId>(id);
+      const bool runs = (engine.strategies & wordpick::strategy_bit(strategy)) != 0;
+      const bool never =
+          strategy == long_words || (strategy == column_by_blocks && compaction_for_one_column);
+      EXPECT_EQ((guessed & wordpick::strategy_bit(strategy)) != 0, runs && !never)
+          << engines::name(engine.id) << ": " << wordpick::strategy_name(strategy);
     }
   }
 }

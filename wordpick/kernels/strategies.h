@@ -1,7 +1,6 @@
 // The line strategies, each a small type that says when it writes a batch correctly and how it
-// writes lines; the list at the end is the one place they are named, in the order of the first
-// guess among them. Which of those that take a batch writes it is measured as the program runs
-// (wordpick/choice.h).
+// writes lines, the list of them an engine has, and the first guess among those that take a
+// batch. Which of them writes it is measured as the program runs (wordpick/choice.h).
 #ifndef WORDPICK_KERNELS_STRATEGIES_H
 #define WORDPICK_KERNELS_STRATEGIES_H
 
@@ -20,9 +19,7 @@ WORDTOOLS_ENGINE_BEGIN(wordpick)
 // `takes<Isa>(plan, length)`: whether it writes correctly a batch whose lines are of that length,
 // for the arguments `plan` was made from, on an engine of `Isa`: by the shape of the column list,
 // what the engine has, and the most columns it has bits or rounds for, never by what is faster;
-// `guess<Isa>(plan, length)`: whether it is the first guess for such a batch, where it takes it
-// and no strategy before it in the list is guessed, until the program has measured the ones that
-// take it; and `overrun`: how far past the end of its output it may write (0 where it writes
+// and `overrun`: how far past the end of its output it may write (0 where it writes
 // nothing there). Then either
 // - `put_line<Isa>(plan, line, first_column, begin, newline, to)`: writes the line
 //   [begin, newline), finding its words in the scratch `line`, and returns true, or returns false
@@ -30,9 +27,10 @@ WORDTOOLS_ENGINE_BEGIN(wordpick)
 //   loops over lines with it; such a line is searched in full), or
 // - `lines_before<Isa>(plan)`: a loop of its own that writes the batch.
 
-// When the strategies that write a block at a time take a batch, and where each was measured to
-// pay, which makes the first guess (doc/decisions.md has the figures). These are conditions on
-// the plan and the line length alone, run for every batch.
+// When the strategies that write a block at a time take a batch, and where each measured
+// cheapest on the processors measured so far, which the first guess follows (doc/decisions.md
+// has the figures). These are conditions on the plan and the line length alone, run for every
+// batch.
 
 // Whether compaction takes the columns of `plan` at all: each named at most once, in the line's
 // order, and none past the last it has rounds for.
@@ -45,7 +43,7 @@ inline bool compaction_takes(const ColumnPlan& plan) {
 // wanted column; the line-at-a-time loops' is by the line, and stops at each line's last wanted
 // word. So it pays on lines up to a block long, and on lines of one to two blocks where it writes
 // more than one column, which those loops find one by one.
-inline bool compaction_pays_by_vector(const ColumnPlan& plan, LineLength length) {
+inline bool compaction_was_cheapest_by_vector(const ColumnPlan& plan, LineLength length) {
   return compaction_takes(plan) &&
          (length == LineLength::short_lines || length == LineLength::up_to_a_block ||
           (length == LineLength::one_to_two_blocks && std::popcount(plan.compaction_kept) > 1));
@@ -54,18 +52,18 @@ inline bool compaction_pays_by_vector(const ColumnPlan& plan, LineLength length)
 // The same where the slots are compressed eight at a time through a table of shuffles, which costs
 // more by the block: it pays only where more than two lines share a block and more than one column
 // is written (one column of such lines is settled a block at a time already).
-inline bool compaction_pays_by_table(const ColumnPlan& plan, LineLength length) {
+inline bool compaction_was_cheapest_by_table(const ColumnPlan& plan, LineLength length) {
   return compaction_takes(plan) && length == LineLength::short_lines &&
          std::popcount(plan.compaction_kept) > 1;
 }
 
 // Whether compaction pays for a batch of lines of `length` on an engine of `Isa`.
 template <class Isa>
-bool compaction_pays(const ColumnPlan& plan, LineLength length) {
+bool compaction_was_cheapest(const ColumnPlan& plan, LineLength length) {
   if constexpr (compresses_by_vector<Isa>) {
-    return compaction_pays_by_vector(plan, length);
+    return compaction_was_cheapest_by_vector(plan, length);
   } else {
-    return compaction_pays_by_table(plan, length);
+    return compaction_was_cheapest_by_table(plan, length);
   }
 }
 
@@ -89,7 +87,7 @@ inline bool numbering_takes_past_rounds(const ColumnPlan& plan, LineLength lengt
 // last is the fifth or further on, and where rounds (up to the ninth) or the per-line loops (three
 // columns or more) would take them. Shorter lines have too many lines to a block, longer ones too
 // many blocks to a line.
-inline bool numbering_pays_by_vector(const ColumnPlan& plan, LineLength length) {
+inline bool numbering_was_cheapest_by_vector(const ColumnPlan& plan, LineLength length) {
   const auto columns = std::popcount(plan.compaction_kept);
   const std::size_t passes = plan.compaction_passes;
   if (!numbering_takes(plan) || columns < 2 || passes < 5) return false;
@@ -101,7 +99,7 @@ inline bool numbering_pays_by_vector(const ColumnPlan& plan, LineLength length) 
 // it pays only for many columns, or on short lines for two or more past compaction's rounds,
 // where the per-line loops would take them. (One such column alone is found as cheaply by those
 // loops where every line has it.)
-inline bool numbering_pays_by_table(const ColumnPlan& plan, LineLength length) {
+inline bool numbering_was_cheapest_by_table(const ColumnPlan& plan, LineLength length) {
   const auto columns = std::popcount(plan.compaction_kept);
   return (numbering_takes_past_rounds(plan, length) && columns >= 2) ||
          (numbering_takes(plan) && ((length == LineLength::up_to_a_block && columns >= 8) ||
@@ -109,11 +107,11 @@ inline bool numbering_pays_by_table(const ColumnPlan& plan, LineLength length) {
 }
 
 template <class Isa>
-bool numbering_pays(const ColumnPlan& plan, LineLength length) {
+bool numbering_was_cheapest(const ColumnPlan& plan, LineLength length) {
   if constexpr (compresses_by_vector<Isa>) {
-    return numbering_pays_by_vector(plan, length);
+    return numbering_was_cheapest_by_vector(plan, length);
   } else {
-    return numbering_pays_by_table(plan, length);
+    return numbering_was_cheapest_by_table(plan, length);
   }
 }
 
@@ -130,18 +128,18 @@ inline bool wants_leading_columns(const ColumnPlan& plan) {
 // twelve), as most of their blocks need no numbering then. Fewer columns, or shorter lines, are
 // found for less by the per-line loops and by rounds.
 template <class Isa>
-bool leading_pays(const ColumnPlan& plan, LineLength length) {
+bool leading_was_cheapest(const ColumnPlan& plan, LineLength length) {
   if (!wants_leading_columns(plan)) return false;
   if constexpr (!compresses_by_vector<Isa>) {
     if (length == LineLength::one_to_two_blocks && std::popcount(plan.compaction_kept) >= 8) return true;
   }
-  return numbering_pays<Isa>(plan, length);
+  return numbering_was_cheapest<Isa>(plan, length);
 }
 
 // Whether ranking pays for a batch of lines of `length`: where more than two lines share a block
 // and a column past those compaction's rounds reach is wanted, which the per-line loops would
 // take. Its cost is by the block, with no loop over the lines or the columns.
-inline bool ranking_pays(const ColumnPlan& plan, LineLength length) {
+inline bool ranking_was_cheapest(const ColumnPlan& plan, LineLength length) {
   return numbering_takes_past_rounds(plan, length);
 }
 
@@ -154,10 +152,6 @@ struct Compacted {
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return runs_on<Isa> && compaction_takes(plan);
-  }
-  template <class Isa>
-  static bool guess(const ColumnPlan& plan, LineLength length) {
-    return compaction_pays<Isa>(plan, length);
   }
   template <class Isa>
   static LineLoop lines_before(const ColumnPlan& plan) {
@@ -181,10 +175,6 @@ struct Ranked {
     return runs_on<Isa> && numbering_takes(plan);
   }
   template <class Isa>
-  static bool guess(const ColumnPlan& plan, LineLength length) {
-    return ranking_pays(plan, length);
-  }
-  template <class Isa>
   static LineLoop lines_before(const ColumnPlan&) {
     if constexpr (ranks<Isa>) {
       return lines_ranked<Isa>();
@@ -204,10 +194,6 @@ struct Numbered {
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return runs_on<Isa> && numbering_takes(plan);
-  }
-  template <class Isa>
-  static bool guess(const ColumnPlan& plan, LineLength length) {
-    return numbering_pays<Isa>(plan, length);
   }
   template <class Isa>
   static LineLoop lines_before(const ColumnPlan&) {
@@ -231,10 +217,6 @@ struct Leading {
     return runs_on<Isa> && wants_leading_columns(plan);
   }
   template <class Isa>
-  static bool guess(const ColumnPlan& plan, LineLength length) {
-    return leading_pays<Isa>(plan, length);
-  }
-  template <class Isa>
   static LineLoop lines_before(const ColumnPlan&) {
     if constexpr (numbers<Isa>) {
       return lines_leading<Isa>();
@@ -255,10 +237,6 @@ struct ColumnByBlocks {
     return plan.one_column;
   }
   template <class Isa>
-  static bool guess(const ColumnPlan&, LineLength length) {
-    return !compresses_by_vector<Isa> && length == LineLength::short_lines;
-  }
-  template <class Isa>
   static LineLoop lines_before(const ColumnPlan& plan) {
     return column_by_blocks<Isa>(plan.wanted[0]);
   }
@@ -273,10 +251,6 @@ struct ColumnInWindow {
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.one_column;
-  }
-  template <class Isa>
-  static bool guess(const ColumnPlan&, LineLength) {
-    return true;
   }
   template <class Isa>
   [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords&, std::size_t first_column,
@@ -296,10 +270,6 @@ struct FirstWindow {
     return plan.within_window;
   }
   template <class Isa>
-  static bool guess(const ColumnPlan&, LineLength) {
-    return true;
-  }
-  template <class Isa>
   [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords&, std::size_t,
                                               std::size_t begin, std::size_t newline, char*& to) {
     return put_words_in_window<Isa>(plan, plan.bytes + begin, newline - begin, to);
@@ -315,10 +285,6 @@ struct InOrder {
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.in_line_order;
-  }
-  template <class Isa>
-  static bool guess(const ColumnPlan&, LineLength) {
-    return true;
   }
   template <class Isa>
   [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords&, std::size_t,
@@ -341,10 +307,6 @@ struct LongWords {
     return plan.in_line_order;
   }
   template <class Isa>
-  static bool guess(const ColumnPlan&, LineLength) {
-    return false;
-  }
-  template <class Isa>
   [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords&, std::size_t,
                                               std::size_t begin, std::size_t newline, char*& to) {
     to = put_words_as_found<Isa, long_word>(plan, begin, newline, to);
@@ -362,10 +324,6 @@ struct WholeLine {
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.few_columns;
-  }
-  template <class Isa>
-  static bool guess(const ColumnPlan&, LineLength) {
-    return true;
   }
   template <class Isa>
   [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords& line, std::size_t,
@@ -387,10 +345,6 @@ struct ReverseOrder {
     return plan.reverse_line_order;
   }
   template <class Isa>
-  static bool guess(const ColumnPlan&, LineLength) {
-    return true;
-  }
-  template <class Isa>
   [[gnu::always_inline]] static bool put_line(const ColumnPlan& plan, LineWords& line, std::size_t,
                                               std::size_t begin, std::size_t newline, char*& to) {
     to = put_words_reversed(plan, line, find_words<Isa, true>(plan, line, begin, newline), to);
@@ -406,10 +360,6 @@ struct ManyColumns {
   static constexpr bool runs_on = true;
   template <class Isa>
   static bool takes(const ColumnPlan&, LineLength) {
-    return true;
-  }
-  template <class Isa>
-  static bool guess(const ColumnPlan&, LineLength) {
     return true;
   }
   template <class Isa>
@@ -429,7 +379,6 @@ concept LineStrategy = requires(const ColumnPlan& plan, LineWords& line, LineLen
   { Strategy::overrun } -> std::convertible_to<std::size_t>;
   { Strategy::template runs_on<Isa> } -> std::convertible_to<bool>;
   { Strategy::template takes<Isa>(plan, length) } -> std::same_as<bool>;
-  { Strategy::template guess<Isa>(plan, length) } -> std::same_as<bool>;
 }
 &&(
     requires(const ColumnPlan& plan, LineWords& line, std::size_t column, char*& to) {
@@ -465,20 +414,40 @@ consteval bool each_strategy_once() {
   return sizeof...(Strategies) == strategy_count;
 }
 
-// The strategies of an engine of `Isa`, in the order of the first guess. A strategy left out,
-// named twice or lacking a member fails the build. The last takes every batch and is guessed
-// wherever no other is.
+// The first guess among the strategies `takes` (on an engine of `Isa`, for a batch of lines of
+// `length` and the columns of `plan`), which writes a run's first batches, and small inputs,
+// before any strategy is measured: where a block-at-a-time strategy measured cheapest when the
+// strategies were last measured, that one; otherwise the first that takes the batch of the
+// per-line strategies below, most specific first. many_columns takes any batch.
+template <class Isa>
+StrategyId first_guess(const ColumnPlan& plan, LineLength length, StrategySet takes) {
+  const auto taken = [takes](StrategyId id) { return (takes & strategy_bit(id)) != 0; };
+  using enum StrategyId;
+  if (taken(ranked) && ranking_was_cheapest(plan, length)) return ranked;
+  if (taken(leading) && leading_was_cheapest<Isa>(plan, length)) return leading;
+  if (taken(numbered) && numbering_was_cheapest<Isa>(plan, length)) return numbered;
+  if (taken(compacted) && compaction_was_cheapest<Isa>(plan, length)) return compacted;
+  // One column of short lines is settled a block at a time where no compaction is cheaper.
+  if (taken(column_by_blocks) && !compresses_by_vector<Isa> && length == LineLength::short_lines)
+    return column_by_blocks;
+  for (const StrategyId id : {column_in_window, first_window, in_order, whole_line, reverse_order}) {
+    if (taken(id)) return id;
+  }
+  return many_columns;
+}
+
+// The strategies of an engine of `Isa`. A strategy left out, named twice or lacking a member
+// fails the build.
 template <class Isa, class... Strategies>
 struct StrategyList {
   static_assert((LineStrategy<Strategies, Isa> && ...), "a line strategy lacks a member");
   static_assert(each_strategy_once<Strategies...>(), "the list must name every StrategyId once");
 
-  // The strategies that take a batch of lines of `length`, and the first of them that is guessed.
+  // The strategies that take a batch of lines of `length`, and the first guess among them.
   static BatchShape shape(const ColumnPlan& plan, LineLength length) {
-    BatchShape shape{length, {}, StrategyId::many_columns};
-    bool guessed = false;
-    (look<Strategies>(plan, length, shape, guessed), ...);
-    return shape;
+    const StrategySet takes =
+        ((Strategies::template takes<Isa>(plan, length) ? strategy_bit(Strategies::id) : 0) | ...);
+    return {length, {takes}, first_guess<Isa>(plan, length, takes)};
   }
 
   // The strategies an engine of `Isa` runs at all: each takes some batch there.
@@ -494,16 +463,6 @@ struct StrategyList {
   }
 
  private:
-  template <class Strategy>
-  static void look(const ColumnPlan& plan, LineLength length, BatchShape& shape, bool& guessed) {
-    if (!Strategy::template takes<Isa>(plan, length)) return;
-    shape.takes[0] |= strategy_bit(Strategy::id);
-    if (!guessed && Strategy::template guess<Isa>(plan, length)) {
-      shape.guess = Strategy::id;
-      guessed = true;
-    }
-  }
-
   template <class Strategy>
   static void loop_if(StrategyId id, const ColumnPlan& plan, LineLength length, BatchLoop& found) {
     if (Strategy::id == id) found = loop_of<Isa, Strategy>(plan, length);
