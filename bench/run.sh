@@ -336,24 +336,27 @@ awk -F'\t' '
       printf "\n"
     }
   }' "$points" >"$chart_data"
+# One row per group, its bars across: at README width a row's label and bars stay legible
+# however many groups there are.
+rows=$(($(wc -l <"$chart_data") - 1))
 gnuplot <<GNUPLOT
-set terminal svg size 2100,650 dynamic font "sans,11" background "white"
+set terminal svg size 900,$((120 + 46 * rows)) dynamic font "sans,11" background "white"
 set output "$chart"
-set title "Throughput by input shape, MB/s (higher is better; log scale)\n{/*0.8 $when}"
+set title "Throughput by input shape, MB/s (longer is better; log scale)\n{/*0.8 $when}"
 set datafile separator "\t"
 set datafile missing "-"
-set style data histogram
-set style histogram clustered gap 1
+set logscale x
+set xrange [10:*]
+set grid xtics
+set yrange [$rows - 0.5:-0.5]
+set ytics nomirror font ",9"
+set key outside top center horizontal
 set style fill solid 0.9 border -1
-set boxwidth 0.9
-set logscale y
-set yrange [10:*]
-set grid ytics
-set key top right horizontal
-set xtics nomirror font ",9"
-set bmargin 6
-set xlabel "each group: the input shape and the wordpick command; the peers run the same selection\n(mawk, gawk and busybox awk with print, cut with -d' ' -f), wc -l counts the lines, and cat < file > /dev/null only reads: the floors" font ",9"
-plot for [t=2:8] "$chart_data" using t:xtic(1) title columnhead
+set lmargin 30
+set xlabel "each row: the input shape and the wordpick command; the peers run the same selection (mawk, gawk and\nbusybox awk with print, cut with -d' ' -f), wc -l counts the lines, and cat < file > /dev/null only reads: the floors" font ",9"
+bar = 0.11
+plot for [t=2:8] "$chart_data" using (column(t)):(\$0 + (t - 5) * bar):(10):(column(t)):(\$0 + (t - 5) * bar - bar / 2):(\$0 + (t - 5) * bar + bar / 2) with boxxyerror title columnhead(t), \\
+  "$chart_data" using (NaN):(\$0 - 1):ytic(1) notitle  # its header line falls above the rows
 GNUPLOT
 rm -f "$chart_data"
 echo "chart: $chart"
