@@ -70,6 +70,18 @@ class KeptCompacted {
 // Carried from block to block: whether the last byte was a word byte, whether a line begins at
 // the next one, Kept's state for the line that goes on, and whether a kept word goes on. A batch
 // begins at the start of a line, so nothing is carried from the batch before.
+// For example, column 2 of two lines (masks drawn as in common/bits.h, bit i as the i-th
+// character from the left):
+//   bytes        ab cd>ef$ gh ij$
+//   word         11.11.11..11.11.
+//   kept (K)     ...1.........1..   the second start of each line
+//   word + K     11...111..11...1   each kept word's bits carried out past its end
+//   changed      ...111.......111   (word + K) ^ word: the kept bytes and the byte after each
+//   space slots  .....1.........1   changed, not word: a space before the byte after each kept word
+//   byte slots   ...11...1....111   changed and word, with the newlines
+// Slot 2i is the space before byte i and slot 2i+1 byte i, so the slots write `cd \nij \n`: the
+// space before the tab ends `cd`, and the one before the last newline ends `ij`, which runs
+// straight into it.
 template <class Isa, class Kept>
 [[gnu::noinline]] Stop pick_lines_compacted(const ColumnPlan& plan, LineWords&, const std::uint64_t* newlines,
                                             std::size_t limit, Walk& walk, char*& out) {
