@@ -116,7 +116,7 @@ TEST(LineStrategy, TheFirstGuessTakesItsBatchAndEachOfItsRulesIsReached) {
                                                        twenty};
   for (const auto& engine : wordpick_engines()) {
     wordpick::StrategySet guessed = 0;
-    for (const std::size_t length : {12, 40, 90, 200}) {
+    for (const std::size_t length : {std::size_t{12}, std::size_t{40}, std::size_t{90}, std::size_t{200}}) {
       for (const auto& columns : lists) {
         const wordpick::BatchShape shape = shape_of(engine, columns, lines_of(length));
         EXPECT_NE(shape.takes[0] & wordpick::strategy_bit(shape.guess), 0u)

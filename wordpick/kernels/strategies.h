@@ -15,7 +15,7 @@
 WORDTOOLS_ENGINE_BEGIN(wordpick)
 
 // A strategy has its `id`, by which tests, diagnostics and builds ask for it;
-// `runs_on<Isa>`: whether an engine of `Isa` has the instructions it needs at all;
+// `runs_on<Isa>()`: whether an engine of `Isa` has the instructions it needs at all;
 // `takes<Isa>(plan, length)`: whether it writes correctly a batch whose lines are of that length,
 // for the arguments `plan` was made from, on an engine of `Isa`: by the shape of the column list,
 // what the engine has, and the most columns it has bits or rounds for, never by what is faster;
@@ -148,10 +148,12 @@ struct Compacted {
   static constexpr StrategyId id = StrategyId::compacted;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
-  static constexpr bool runs_on = compresses<Isa>;
+  static constexpr bool runs_on() {
+    return compresses<Isa>;
+  }
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
-    return runs_on<Isa> && compaction_takes(plan);
+    return runs_on<Isa>() && compaction_takes(plan);
   }
   template <class Isa>
   static LineLoop lines_before(const ColumnPlan& plan) {
@@ -169,10 +171,12 @@ struct Ranked {
   static constexpr StrategyId id = StrategyId::ranked;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
-  static constexpr bool runs_on = ranks<Isa>;
+  static constexpr bool runs_on() {
+    return ranks<Isa>;
+  }
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
-    return runs_on<Isa> && numbering_takes(plan);
+    return runs_on<Isa>() && numbering_takes(plan);
   }
   template <class Isa>
   static LineLoop lines_before(const ColumnPlan&) {
@@ -190,10 +194,12 @@ struct Numbered {
   static constexpr StrategyId id = StrategyId::numbered;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
-  static constexpr bool runs_on = numbers<Isa>;
+  static constexpr bool runs_on() {
+    return numbers<Isa>;
+  }
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
-    return runs_on<Isa> && numbering_takes(plan);
+    return runs_on<Isa>() && numbering_takes(plan);
   }
   template <class Isa>
   static LineLoop lines_before(const ColumnPlan&) {
@@ -211,10 +217,12 @@ struct Leading {
   static constexpr StrategyId id = StrategyId::leading;
   static constexpr std::size_t overrun = block;  // whole vectors are stored
   template <class Isa>
-  static constexpr bool runs_on = numbers<Isa>;
+  static constexpr bool runs_on() {
+    return numbers<Isa>;
+  }
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
-    return runs_on<Isa> && wants_leading_columns(plan);
+    return runs_on<Isa>() && wants_leading_columns(plan);
   }
   template <class Isa>
   static LineLoop lines_before(const ColumnPlan&) {
@@ -231,7 +239,9 @@ struct ColumnByBlocks {
   static constexpr StrategyId id = StrategyId::column_by_blocks;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static constexpr bool runs_on = true;
+  static constexpr bool runs_on() {
+    return true;
+  }
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.one_column;
@@ -247,7 +257,9 @@ struct ColumnInWindow {
   static constexpr StrategyId id = StrategyId::column_in_window;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static constexpr bool runs_on = true;
+  static constexpr bool runs_on() {
+    return true;
+  }
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.one_column;
@@ -264,7 +276,9 @@ struct FirstWindow {
   static constexpr StrategyId id = StrategyId::first_window;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static constexpr bool runs_on = true;
+  static constexpr bool runs_on() {
+    return true;
+  }
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.within_window;
@@ -281,7 +295,9 @@ struct InOrder {
   static constexpr StrategyId id = StrategyId::in_order;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static constexpr bool runs_on = true;
+  static constexpr bool runs_on() {
+    return true;
+  }
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.in_line_order;
@@ -301,7 +317,9 @@ struct LongWords {
   static constexpr StrategyId id = StrategyId::long_words;
   static constexpr std::size_t overrun = long_word - short_word;  // the room check allows for short_word
   template <class Isa>
-  static constexpr bool runs_on = true;
+  static constexpr bool runs_on() {
+    return true;
+  }
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.in_line_order;
@@ -320,7 +338,9 @@ struct WholeLine {
   static constexpr StrategyId id = StrategyId::whole_line;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static constexpr bool runs_on = true;
+  static constexpr bool runs_on() {
+    return true;
+  }
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.few_columns;
@@ -339,7 +359,9 @@ struct ReverseOrder {
   static constexpr StrategyId id = StrategyId::reverse_order;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static constexpr bool runs_on = true;
+  static constexpr bool runs_on() {
+    return true;
+  }
   template <class Isa>
   static bool takes(const ColumnPlan& plan, LineLength) {
     return plan.reverse_line_order;
@@ -357,7 +379,9 @@ struct ManyColumns {
   static constexpr StrategyId id = StrategyId::many_columns;
   static constexpr std::size_t overrun = 0;
   template <class Isa>
-  static constexpr bool runs_on = true;
+  static constexpr bool runs_on() {
+    return true;
+  }
   template <class Isa>
   static bool takes(const ColumnPlan&, LineLength) {
     return true;
@@ -377,7 +401,7 @@ concept LineStrategy = requires(const ColumnPlan& plan, LineWords& line, LineLen
                                 std::size_t column, char*& to) {
   { Strategy::id } -> std::convertible_to<StrategyId>;
   { Strategy::overrun } -> std::convertible_to<std::size_t>;
-  { Strategy::template runs_on<Isa> } -> std::convertible_to<bool>;
+  { Strategy::template runs_on<Isa>() } -> std::same_as<bool>;
   { Strategy::template takes<Isa>(plan, length) } -> std::same_as<bool>;
 }
 &&(
@@ -445,15 +469,12 @@ struct StrategyList {
 
   // The strategies that take a batch of lines of `length`, and the first guess among them.
   static BatchShape shape(const ColumnPlan& plan, LineLength length) {
-    const StrategySet takes =
-        ((Strategies::template takes<Isa>(plan, length) ? strategy_bit(Strategies::id) : 0) | ...);
+    const StrategySet takes = (taken<Strategies>(plan, length) | ...);
     return {length, {takes}, first_guess<Isa>(plan, length, takes)};
   }
 
   // The strategies an engine of `Isa` runs at all: each takes some batch there.
-  static constexpr StrategySet available() {
-    return ((Strategies::template runs_on<Isa> ? strategy_bit(Strategies::id) : 0) | ...);
-  }
+  static constexpr StrategySet available() { return (runs<Strategies>() | ...); }
 
   // The loop of the strategy `id`.
   static BatchLoop loop(StrategyId id, const ColumnPlan& plan, LineLength length) {
@@ -463,6 +484,16 @@ struct StrategyList {
   }
 
  private:
+  // Folds over the list go through these, which every linter parses.
+  template <class Strategy>
+  static StrategySet taken(const ColumnPlan& plan, LineLength length) {
+    return Strategy::template takes<Isa>(plan, length) ? strategy_bit(Strategy::id) : 0;
+  }
+  template <class Strategy>
+  static constexpr StrategySet runs() {
+    return Strategy::template runs_on<Isa>() ? strategy_bit(Strategy::id) : 0;
+  }
+
   template <class Strategy>
   static void loop_if(StrategyId id, const ColumnPlan& plan, LineLength length, BatchLoop& found) {
     if (Strategy::id == id) found = loop_of<Isa, Strategy>(plan, length);
