@@ -17,7 +17,8 @@
 // A length with too few batches to time is written with the first guess ("chosen: none yet").
 // With --code-rules it prints instead, from the engine table, where each target string's
 // instructions may appear in the object code: a name prefix and the target string, a line each,
-// for check_engine_code.sh.
+// for check_engine_code.sh; and first, after a `*`, the build's baseline, which every function
+// may use.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,8 +51,35 @@ void print(const char* program, const Engine& chosen, std::span<const Engine> bu
   std::printf(")\n");
 }
 
+// The instruction sets that the flags (-march=x86-64-v3, say) let the compiler use anywhere, as
+// its predefined macros say. A set is named only whole, as check_engine_code.sh counts it: BMI
+// with BMI2 and LZCNT, AVX-512 with the extensions the avx512 engine needs.
+void print_baseline() {
+  std::printf("*");
+  const char* separator = " ";
+  auto put = [&separator](const char* sets) {
+    std::printf("%s%s", separator, sets);
+    separator = ",";
+  };
+#if defined(__POPCNT__)
+  put("popcnt");
+#endif
+#if defined(__AVX2__)
+  put("avx2");
+#endif
+#if defined(__BMI__) && defined(__BMI2__) && defined(__LZCNT__)
+  put("bmi,bmi2");
+#endif
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VBMI__) && defined(__AVX512VBMI2__)
+  put("avx512f,avx512bw,avx512vbmi,avx512vbmi2");
+#endif
+  static_cast<void>(put);  // on a baseline with none of them
+  std::printf("\n");
+}
+
 // Each engine's code is in a namespace of its name in each program; its classifier, in word_rule.
 void print_code_rules() {
+  print_baseline();
   for (const engines::Description& engine : engines::table) {
     if (engine.target.empty()) continue;
     for (const char* program : {"wordpick::", "wordtally::"}) {
