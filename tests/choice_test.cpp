@@ -173,7 +173,8 @@ TEST(StrategyChoice, AHeldStrategyWritesEveryBatchItTakes) {
 }
 
 // Where the run has two engines, a strategy of either writes the batch where it measures
-// cheapest; the guess and a held strategy are the first engine's.
+// cheapest; the guess and a held strategy are the first engine's, and the second's are timed
+// only where their twins on the first measured near the cheapest.
 TEST(StrategyChoice, TakesTheCheapestOfEitherEngine) {
   using wordpick::Candidate;
   const BatchShape two{
@@ -200,7 +201,8 @@ TEST(StrategyChoice, TakesTheCheapestOfEitherEngine) {
   EXPECT_EQ(choice.chosen(LineLength::short_lines), (Candidate{1, in_order}));
   EXPECT_NEAR(choice.cost(LineLength::short_lines, {1, in_order}), 0.9, 1e-3);
   EXPECT_EQ(choice.sample_count(LineLength::short_lines, {1, in_order}), StrategyChoice::samples);
-  EXPECT_GT(choice.batches({1, many_columns}), 0u);  // tried, if far
+  // One whose twin on the first engine is far from the cheapest is not timed at all.
+  EXPECT_EQ(choice.batches({1, many_columns}), 0u);
 
   StrategyChoice held(in_order);
   for (const Candidate& candidate : run_two(held, 50)) EXPECT_EQ(candidate, (Candidate{0, in_order}));

@@ -50,6 +50,15 @@ bool StrategyChoice::near_cheapest(const Kind& kind, const BatchShape& shape, Ca
   return kind.costs[index(candidate)].estimate <= pace_.near * least;
 }
 
+// A strategy of another engine than the first differs from its twin there by the classifiers and
+// the instructions alone, and costs within a few tenths of it; so it is timed only where that twin
+// measured near the cheapest, or takes no such batch. The others would cost slices for nothing.
+bool StrategyChoice::worth_timing(const Kind& kind, const BatchShape& shape, Candidate candidate) const {
+  const Candidate twin{0, candidate.strategy};
+  if (candidate.engine == 0 || !takes(shape, twin)) return true;
+  return kind.costs[index(twin)].count > 0 && near_cheapest(kind, shape, twin);
+}
+
 std::optional<StrategyChoice::Pick> StrategyChoice::first_try(const Kind& kind, const BatchShape& shape,
                                                               std::size_t bytes) const {
   const std::size_t slice = std::min(bytes, pace_.slice);
@@ -57,7 +66,8 @@ std::optional<StrategyChoice::Pick> StrategyChoice::first_try(const Kind& kind, 
   if (kind.costs[index(guess)].count == 0) return Pick{guess, slice};
   std::optional<Pick> untried;
   each_taken(shape, [&](Candidate candidate) {
-    if (!untried && kind.costs[index(candidate)].count == 0) untried = Pick{candidate, slice};
+    if (!untried && kind.costs[index(candidate)].count == 0 && worth_timing(kind, shape, candidate))
+      untried = Pick{candidate, slice};
   });
   return untried;
 }
@@ -69,7 +79,7 @@ std::optional<StrategyChoice::Pick> StrategyChoice::more_samples(const Kind& kin
   std::optional<Candidate> fewest;
   each_taken(shape, [&](Candidate candidate) {
     const std::size_t count = kind.costs[index(candidate)].count;
-    if (count >= samples || !near_cheapest(kind, shape, candidate)) return;
+    if (count == 0 || count >= samples || !near_cheapest(kind, shape, candidate)) return;
     if (!fewest || count < kind.costs[index(*fewest)].count) fewest = candidate;
   });
   if (!fewest) return std::nullopt;
@@ -89,7 +99,7 @@ std::optional<StrategyChoice::Pick> StrategyChoice::check_another(const Kind& ki
     return !than || kind.costs[index(candidate)].when < kind.costs[index(*than)].when;
   };
   each_taken(shape, [&](Candidate candidate) {
-    if (candidate == current) return;
+    if (candidate == current || !worth_timing(kind, shape, candidate)) return;
     if (older(candidate, oldest)) oldest = candidate;
     if (near_cheapest(kind, shape, candidate) && older(candidate, oldest_near)) oldest_near = candidate;
   });

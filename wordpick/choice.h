@@ -162,6 +162,7 @@ class StrategyChoice {
   std::optional<Pick> more_samples(const Kind& kind, const BatchShape& shape, std::size_t bytes) const;
   std::optional<Pick> check_another(const Kind& kind, const BatchShape& shape, std::size_t bytes) const;
   bool near_cheapest(const Kind& kind, const BatchShape& shape, Candidate candidate) const;
+  bool worth_timing(const Kind& kind, const BatchShape& shape, Candidate candidate) const;
 
   std::optional<StrategyId> held_;
   Pace pace_;
