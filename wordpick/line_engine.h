@@ -29,10 +29,21 @@ namespace wordpick {
 // batch correctly), by name, so that tests, diagnostics and builds can hold a batch to one. This
 // list is the one place a strategy is named: the ids, the names and their count are made from it,
 // so no two can fall out of step. New ones go at the end, so that the fuzzers' seeds keep theirs.
-#define WORDPICK_STRATEGIES(X)                                                                            \
-  X(ranked)                                                                                               \
-  X(leading) X(numbered) X(compacted) X(column_by_blocks) X(column_in_window) X(first_window) X(in_order) \
-      X(whole_line) X(reverse_order) X(many_columns) X(long_words)
+// clang-format off
+#define WORDPICK_STRATEGIES(X) \
+  X(ranked) \
+  X(leading) \
+  X(numbered) \
+  X(compacted) \
+  X(column_by_blocks) \
+  X(column_in_window) \
+  X(first_window) \
+  X(in_order) \
+  X(whole_line) \
+  X(reverse_order) \
+  X(many_columns) \
+  X(long_words)
+// clang-format on
 
 enum class StrategyId {
 #define WORDPICK_STRATEGY_ID(name) name,
