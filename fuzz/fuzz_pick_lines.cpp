@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // is depends on what the batches before cost, and none may change a byte); or leaves the choice
   // to the program, which on inputs this small keeps to its first guess.
   const std::size_t how = data[1] % 16;
-  const double near = how < 13 ? 1e9 : 0;
+  const double near = how <= wordpick::strategy_count ? 1e9 : 0;
   const wordpick::StrategyChoice choice =
       how < wordpick::strategy_count ? wordpick::StrategyChoice(static_cast<wordpick::StrategyId>(how))
       : how < 15

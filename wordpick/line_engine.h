@@ -40,11 +40,13 @@ enum class StrategyId {
   reverse_order,
   many_columns,
   long_words,
+  masked,
 };
-inline constexpr std::size_t strategy_count = static_cast<std::size_t>(StrategyId::long_words) + 1;
+inline constexpr std::size_t strategy_count = static_cast<std::size_t>(StrategyId::masked) + 1;
 inline constexpr std::string_view strategy_names[strategy_count] = {
-    "ranked",       "leading",  "numbered",   "compacted",     "column_by_blocks", "column_in_window",
-    "first_window", "in_order", "whole_line", "reverse_order", "many_columns",     "long_words",
+    "ranked",           "leading",      "numbered", "compacted",  "column_by_blocks",
+    "column_in_window", "first_window", "in_order", "whole_line", "reverse_order",
+    "many_columns",     "long_words",   "masked",
 };
 constexpr std::string_view strategy_name(StrategyId id) {
   return strategy_names[static_cast<std::size_t>(id)];

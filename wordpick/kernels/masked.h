@@ -1,0 +1,115 @@
+// Lines of any length a block at a time by masks, for columns each named at most once in the line's
+// order, on engines that compress a block's bytes (Isa::put_bytes) and run pdep in one step.
+//
+// It shares compaction's loop (compaction.h): the block's masks, the kept starts of all its lines
+// at once, and the kept bytes by adding them to the word mask, whose carry runs through each word
+// and on into the next block. What differs is the writing and the columns it reaches:
+// - the output is the block's bytes compressed once, the byte after each kept word made a space,
+//   rather than 128 slots of a space and a byte: half the work where no kept word runs straight
+//   into its newline. A block where one does needs a byte the input lacks, and is written as
+//   slots;
+// - columns past the 64 that numbering counts are reached by counting the starts of the line that
+//   goes on into each block, the only line of a block that can have so many words before it.
+#ifndef WORDPICK_KERNELS_MASKED_H
+#define WORDPICK_KERNELS_MASKED_H
+
+#include "kernels/base.h"
+#include "kernels/compaction.h"
+#include "kernels/numbering.h"
+
+WORDTOOLS_ENGINE_BEGIN(wordpick)
+
+template <class Isa>
+concept masks_blocks = numbers<Isa> && requires(const char* from, std::uint64_t mask, char* to) {
+  { Isa::put_bytes(from, mask, mask, to) } -> std::same_as<char*>;
+};
+
+// The highest column, plus one, whose kept starts are found by compaction's rounds rather than by
+// numbering: a round costs a few additions, numbering a fixed count that rounds pass at this many.
+inline constexpr std::size_t masked_rounds = 4;
+
+// Writes a block's chosen bytes: those `bytes` marks, and each byte `after` marks (the one after a
+// kept word) as a space. Where that byte is a newline, the space goes before it, a byte more than
+// the block has: such a block is written as compaction's slots.
+struct PutBytes {
+  template <class Isa>
+  [[gnu::always_inline]] static char* put(const char* here, std::uint64_t after, std::uint64_t bytes,
+                                          std::uint64_t line_ends, char* to) {
+    if ((after & line_ends) == 0) [[likely]]
+      return Isa::put_bytes(here, after, after | bytes, to);
+    return Isa::put_slots(here, after, bytes, to);
+  }
+};
+
+// The wanted columns from `first` on, as bits from bit 0 for column `first`, up to 64 of them;
+// `wanted` is the first of the plan's list (ascending, ended by no_column) not below `first`.
+inline std::uint64_t columns_from(const std::size_t* wanted, std::size_t first) {
+  std::uint64_t columns = 0;
+  for (; *wanted - first < block; ++wanted) columns |= std::uint64_t{1} << (*wanted - first);
+  return columns;
+}
+
+// The kept starts of a block: `Near`'s, for the columns below numbering_columns; and where `far`,
+// those of the columns past it, which only the line that goes on into the block can reach there.
+// Its starts in the block are its words from `words` on, so the wanted columns from there, laid
+// over them by pdep, are its kept starts.
+template <class Isa, class Near, bool far>
+class KeptMasked {
+ public:
+  explicit KeptMasked(const ColumnPlan& plan) : wanted_(plan.wanted), next_(plan.wanted) {}
+
+  std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
+                           std::uint64_t line_begins) {
+    std::uint64_t kept = near_(wanted, starts, line_ends, line_begins);
+    if constexpr (far) {
+      const std::uint64_t going_on = line_ends == 0
+                                         ? ~std::uint64_t{0}
+                                         : bits::below(static_cast<std::size_t>(std::countr_zero(line_ends)));
+      const std::uint64_t its_starts = starts & going_on;
+      if (words_ + static_cast<std::size_t>(std::popcount(its_starts)) > numbering_columns) [[unlikely]] {
+        while (*next_ < words_) ++next_;
+        kept |= Isa::deposit(columns_from(next_, words_), its_starts);  // path: past the numbered columns
+      }
+      if (line_ends == 0) {
+        words_ += static_cast<std::size_t>(std::popcount(starts));
+      } else {
+        const auto last = static_cast<unsigned>(63 - std::countl_zero(line_ends));
+        words_ = static_cast<std::size_t>(std::popcount(starts >> last));
+        next_ = wanted_;
+      }
+    }
+    return kept;
+  }
+
+ private:
+  Near near_;
+  const std::size_t* wanted_;
+  const std::size_t* next_;  // the first wanted column not below words_, or one before it
+  std::size_t words_ = 0;    // the words of the line that goes on into the next block, so far
+};
+
+// The kept starts for columns up to numbering_columns: ranked in a register where the engine can,
+// numbered a line at a time otherwise.
+template <class Isa>
+using KeptNear = std::conditional_t<ranks<Isa>, KeptRanked<Isa>, KeptNumbered<Isa>>;
+
+template <class Isa, class Kept>
+constexpr LineLoop masked_loop = pick_lines_compacted<Isa, Kept, PutBytes>;
+
+template <class Isa, std::size_t... passes>
+constexpr auto masked_round_loops(std::index_sequence<passes...>) {
+  return std::array{masked_loop<Isa, KeptMasked<Isa, KeptCompacted<passes>, false>>...};
+}
+
+// The loop for columns up to `passes` (one more than the last wanted): rounds for the first few,
+// numbering up to numbering_columns, and the count of the line going on past them.
+template <class Isa>
+LineLoop lines_masked(std::size_t passes) {
+  static constexpr auto rounds = masked_round_loops<Isa>(std::make_index_sequence<masked_rounds + 1>());
+  if (passes <= masked_rounds) return rounds[passes];
+  if (passes <= numbering_columns) return masked_loop<Isa, KeptMasked<Isa, KeptNear<Isa>, false>>;
+  return masked_loop<Isa, KeptMasked<Isa, KeptNear<Isa>, true>>;
+}
+
+WORDTOOLS_ENGINE_END
+#endif  // WORDPICK_KERNELS_MASKED_H
