@@ -26,7 +26,7 @@ concept masks_blocks = numbers<Isa> && requires(const char* from, std::uint64_t 
 
 // The highest column, plus one, whose kept starts are found by compaction's rounds rather than by
 // numbering: a round costs a few additions, numbering a fixed count that rounds pass at this many.
-inline constexpr std::size_t masked_rounds = 4;
+inline constexpr std::size_t masked_rounds = 3;
 
 // Writes a block's chosen bytes: those `bytes` marks, and each byte `after` marks (the one after a
 // kept word) as a space. Where that byte is a newline, the space goes before it, a byte more than
@@ -49,56 +49,81 @@ inline std::uint64_t columns_from(const std::size_t* wanted, std::size_t first) 
   return columns;
 }
 
-// The kept starts of a block: `Near`'s, for the columns below numbering_columns; and where `far`,
-// those of the columns past it, which only the line that goes on into the block can reach there.
-// Its starts in the block are its words from `words` on, so the wanted columns from there, laid
-// over them by pdep, are its kept starts.
-template <class Isa, class Near, bool far>
+// The kept starts of a block of many lines, for columns below numbering_columns, where the line
+// that goes on into it had `before` words (up to numbering_columns) before it: ranked in a
+// register where the engine can, numbered a line at a time otherwise.
+template <class Isa>
+std::uint64_t kept_of_lines(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
+                            std::size_t before) {
+  if constexpr (ranks<Isa>) {
+    const std::uint64_t events = starts | line_ends;
+    return Isa::deposit(
+        Isa::kept_in_list(wanted, Isa::extract(starts, events), Isa::extract(line_ends, events), before),
+        events);
+  } else {
+    return numbered_starts<Isa>(wanted, starts, line_ends, before);
+  }
+}
+
+// How a block's kept starts are found: by compaction's rounds, for the first few columns; by the
+// columns' numbers, up to numbering_columns; and past them.
+enum class Reach { rounds, numbered, past_numbered };
+
+// The kept starts of a block by compaction's rounds, or by the columns' numbers. Where at most one
+// line ends in the block, as in most blocks of lines longer than one, the starts before its
+// newline are the words of the line going on from `words_` on, and those after it the words of
+// the next line from 0 on: the wanted columns shifted so, laid over each by pdep, are the kept
+// starts, with no loop and no list. Other blocks are numbered as kept_of_lines does. Past
+// numbering_columns, the columns are laid over the line going on the same way, from the plan's
+// list: only that line can reach them in a block, which holds at most 32 starts.
+template <class Isa, Reach reach, std::size_t passes = 0>
 class KeptMasked {
  public:
   explicit KeptMasked(const ColumnPlan& plan) : wanted_(plan.wanted), next_(plan.wanted) {}
 
   std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
                            std::uint64_t line_begins) {
-    std::uint64_t kept = near_(wanted, starts, line_ends, line_begins);
-    if constexpr (far) {
-      const std::uint64_t going_on = line_ends == 0
-                                         ? ~std::uint64_t{0}
-                                         : bits::below(static_cast<std::size_t>(std::countr_zero(line_ends)));
+    if constexpr (reach == Reach::rounds) return rounds_(wanted, starts, line_ends, line_begins);
+    const std::uint64_t going_on = (line_ends - 1) & ~line_ends;  // all where no line ends
+    const std::size_t before = std::min(words_, numbering_columns);
+    std::uint64_t kept;
+    if ((line_ends & (line_ends - 1)) == 0) [[likely]] {
+      const std::uint64_t columns = before < numbering_columns ? wanted >> before : 0;
+      // path: one line ends or none
+      kept = Isa::deposit(columns, starts & going_on) | Isa::deposit(wanted, starts & ~going_on);
+    } else {
+      kept = kept_of_lines<Isa>(wanted, starts, line_ends, before);  // path: many lines numbered
+    }
+    if constexpr (reach == Reach::past_numbered) {
       const std::uint64_t its_starts = starts & going_on;
       if (words_ + static_cast<std::size_t>(std::popcount(its_starts)) > numbering_columns) [[unlikely]] {
         while (*next_ < words_) ++next_;
         kept |= Isa::deposit(columns_from(next_, words_), its_starts);  // path: past the numbered columns
       }
-      if (line_ends == 0) {
-        words_ += static_cast<std::size_t>(std::popcount(starts));
-      } else {
-        const auto last = static_cast<unsigned>(63 - std::countl_zero(line_ends));
-        words_ = static_cast<std::size_t>(std::popcount(starts >> last));
-        next_ = wanted_;
-      }
+      if (line_ends != 0) next_ = wanted_;
+    }
+    if (line_ends == 0) {
+      words_ += static_cast<std::size_t>(std::popcount(starts));
+    } else {
+      const auto last = static_cast<unsigned>(63 - std::countl_zero(line_ends));
+      words_ = static_cast<std::size_t>(std::popcount(starts >> last));
     }
     return kept;
   }
 
  private:
-  Near near_;
+  KeptCompacted<passes> rounds_;
   const std::size_t* wanted_;
   const std::size_t* next_;  // the first wanted column not below words_, or one before it
   std::size_t words_ = 0;    // the words of the line that goes on into the next block, so far
 };
-
-// The kept starts for columns up to numbering_columns: ranked in a register where the engine can,
-// numbered a line at a time otherwise.
-template <class Isa>
-using KeptNear = std::conditional_t<ranks<Isa>, KeptRanked<Isa>, KeptNumbered<Isa>>;
 
 template <class Isa, class Kept>
 constexpr LineLoop masked_loop = pick_lines_compacted<Isa, Kept, PutBytes>;
 
 template <class Isa, std::size_t... passes>
 constexpr auto masked_round_loops(std::index_sequence<passes...>) {
-  return std::array{masked_loop<Isa, KeptMasked<Isa, KeptCompacted<passes>, false>>...};
+  return std::array{masked_loop<Isa, KeptMasked<Isa, Reach::rounds, passes>>...};
 }
 
 // The loop for columns up to `passes` (one more than the last wanted): rounds for the first few,
@@ -107,8 +132,8 @@ template <class Isa>
 LineLoop lines_masked(std::size_t passes) {
   static constexpr auto rounds = masked_round_loops<Isa>(std::make_index_sequence<masked_rounds + 1>());
   if (passes <= masked_rounds) return rounds[passes];
-  if (passes <= numbering_columns) return masked_loop<Isa, KeptMasked<Isa, KeptNear<Isa>, false>>;
-  return masked_loop<Isa, KeptMasked<Isa, KeptNear<Isa>, true>>;
+  if (passes <= numbering_columns) return masked_loop<Isa, KeptMasked<Isa, Reach::numbered>>;
+  return masked_loop<Isa, KeptMasked<Isa, Reach::past_numbered>>;
 }
 
 WORDTOOLS_ENGINE_END
