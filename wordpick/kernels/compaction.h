@@ -64,13 +64,14 @@ class KeptCompacted {
   std::uint64_t rounds[passes + 1] = {};  // one to spare, as no array may be empty
 };
 
-// How a block's output is written where the kept bytes and spaces are chosen: as compaction's
-// 128 slots, a space before each byte that follows a kept word (Isa::put_slots).
+// How a block's output is written, from its word bytes, those that adding the kept starts changed
+// (the kept words' bytes and the byte after each) and its newlines: as compaction's 128 slots, a
+// space before each byte that follows a kept word (Isa::put_slots).
 struct PutSlots {
   template <class Isa>
-  [[gnu::always_inline]] static char* put(const char* here, std::uint64_t after, std::uint64_t bytes,
-                                          std::uint64_t, char* to) {
-    return Isa::put_slots(here, after, bytes, to);
+  [[gnu::always_inline]] static char* put(const char* here, std::uint64_t word, std::uint64_t changed,
+                                          std::uint64_t line_ends, char* to) {
+    return Isa::put_slots(here, changed & ~word, (changed & word) | line_ends, to);
   }
 };
 
@@ -128,7 +129,7 @@ template <class Isa, class Kept, class Put = PutSlots>
     open = std::uint64_t{sum < word};
     const std::uint64_t changed = sum ^ word;
     // path: a block written
-    to = Put::template put<Isa>(here, changed & ~word, (changed & word) | line_ends, line_ends, to);
+    to = Put::template put<Isa>(here, word, changed, line_ends, to);
     line_begins = line_ends >> (block - 1);
     if (empty != 0 || here == last) break;
     here += block;

@@ -25,19 +25,23 @@ concept masks_blocks = numbers<Isa> && requires(const char* from, std::uint64_t 
 };
 
 // The highest column, plus one, whose kept starts are found by compaction's rounds rather than by
-// numbering: a round costs a few additions, numbering a fixed count that rounds pass at this many.
-inline constexpr std::size_t masked_rounds = 3;
+// the columns' numbers: a round costs a few additions, and from the third column on they cost more
+// than the two pdeps of numbering.
+inline constexpr std::size_t masked_rounds = 2;
 
-// Writes a block's chosen bytes: those `bytes` marks, and each byte `after` marks (the one after a
-// kept word) as a space. Where that byte is a newline, the space goes before it, a byte more than
-// the block has: such a block is written as compaction's slots.
+// Writes a block's chosen bytes: the bytes of kept words and the newlines, and the byte after each
+// kept word (`changed` less `word`) as a space. Where that byte is a newline, the space goes
+// before it, a byte more than the block has: such a block is written as compaction's slots. (A
+// byte expand that makes room for up to two such spaces in the register was measured no faster
+// on the rows that need it, and slower where lines are short: doc/performance.md.)
 struct PutBytes {
   template <class Isa>
-  [[gnu::always_inline]] static char* put(const char* here, std::uint64_t after, std::uint64_t bytes,
+  [[gnu::always_inline]] static char* put(const char* here, std::uint64_t word, std::uint64_t changed,
                                           std::uint64_t line_ends, char* to) {
+    const std::uint64_t after = changed & ~word;
     if ((after & line_ends) == 0) [[likely]]
-      return Isa::put_bytes(here, after, after | bytes, to);
-    return Isa::put_slots(here, after, bytes, to);
+      return Isa::put_bytes(here, after, changed | line_ends, to);
+    return Isa::put_slots(here, after, (changed & word) | line_ends, to);
   }
 };
 
