@@ -106,12 +106,11 @@ class KeptMasked {
       }
       if (line_ends != 0) next_ = wanted_;
     }
-    if (line_ends == 0) {
-      words_ += static_cast<std::size_t>(std::popcount(starts));
-    } else {
-      const auto last = static_cast<unsigned>(63 - std::countl_zero(line_ends));
-      words_ = static_cast<std::size_t>(std::popcount(starts >> last));
-    }
+    // The starts past the block's last newline, with those before it where no line ends: without
+    // a branch, which would go one way or the other as the lines cross blocks.
+    const auto last = static_cast<unsigned>(63 - std::countl_zero(line_ends | 1));
+    words_ = (words_ & (0 - std::size_t{line_ends == 0})) +
+             static_cast<std::size_t>(std::popcount(starts >> last));
     return kept;
   }
 
