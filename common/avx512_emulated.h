@@ -71,6 +71,10 @@ namespace avx512_emulated {
   return simde_mm512_cmplt_epu8_mask(to_simde(a), to_simde(b));
 }
 
+[[gnu::always_inline]] inline __m512i mask_mov_epi8(__m512i source, std::uint64_t take, __m512i bytes) {
+  return from_simde(simde_mm512_mask_mov_epi8(to_simde(source), take, to_simde(bytes)));
+}
+
 // The bytes of `bytes` that `keep` chooses, in order, then zeros.
 [[gnu::always_inline]] inline __m512i maskz_compress_epi8(std::uint64_t keep, __m512i bytes) {
   unsigned char in[64], out[64] = {};
@@ -105,6 +109,7 @@ namespace avx512_emulated {
 #undef _mm512_shuffle_epi8
 #undef _mm512_mask_permutexvar_epi8
 #undef _mm512_maskz_compress_epi8
+#undef _mm512_mask_mov_epi8
 #undef _mm512_maskz_expand_epi8
 #undef _mm512_maskz_permutexvar_epi8
 #undef _mm512_movm_epi8
@@ -120,6 +125,7 @@ namespace avx512_emulated {
 #define _mm512_mask_permutexvar_epi8(source, keep, index, bytes) \
   avx512_emulated::mask_permutexvar_epi8(source, keep, index, bytes)
 #define _mm512_maskz_compress_epi8(keep, bytes) avx512_emulated::maskz_compress_epi8(keep, bytes)
+#define _mm512_mask_mov_epi8(source, take, bytes) avx512_emulated::mask_mov_epi8(source, take, bytes)
 #define _mm512_maskz_expand_epi8(keep, bytes) avx512_emulated::maskz_expand_epi8(keep, bytes)
 #define _mm512_maskz_permutexvar_epi8(keep, index, bytes) \
   avx512_emulated::maskz_permutexvar_epi8(keep, index, bytes)

@@ -88,8 +88,8 @@ wordpick::BatchShape shape_of(const wordpick::Engine& engine, const std::vector<
 // The first guess writes a run's first batches, and small inputs, before any strategy is
 // measured. Whatever it guesses takes the batch, on every engine, line length and column list;
 // and each strategy an engine runs is the guess somewhere, so that no rule of the guess is dead,
-// but for long_words, which only measuring chooses, and column_by_blocks where compaction is the
-// guess for such a column of short lines.
+// but for long_words and masked, which only measuring chooses, and column_by_blocks where
+// compaction is the guess for such a column of short lines.
 TEST(LineStrategy, TheFirstGuessTakesItsBatchAndEachOfItsRulesIsReached) {
   using enum wordpick::StrategyId;
   std::vector<std::size_t> twenty(20);
@@ -129,8 +129,8 @@ TEST(LineStrategy, TheFirstGuessTakesItsBatchAndEachOfItsRulesIsReached) {
     for (std::size_t id = 0; id < wordpick::strategy_count; ++id) {
       const auto strategy = static_cast<wordpick::StrategyId>(id);
       const bool runs = (engine.strategies & wordpick::strategy_bit(strategy)) != 0;
-      const bool never =
-          strategy == long_words || (strategy == column_by_blocks && compaction_for_one_column);
+      const bool never = strategy == long_words || strategy == masked ||
+                         (strategy == column_by_blocks && compaction_for_one_column);
       EXPECT_EQ((guessed & wordpick::strategy_bit(strategy)) != 0, runs && !never)
           << engines::name(engine.id) << ": " << wordpick::strategy_name(strategy);
     }

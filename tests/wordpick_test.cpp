@@ -576,3 +576,36 @@ TEST(PickColumns, LeadingColumnsKeptWholeOrNumbered) {
   EXPECT_TRUE(every_shift_matches_the_model(" q r s t u\n", tail,
                                             {first(5), first(8), first(12), first(20), first(64)}, leading));
 }
+
+// Columns in the line's order a block at a time by masks (held to masked), at any line length:
+// lines of one byte to many blocks, words across a block's edge, kept words that run straight into
+// their newline (a space the block lacks), one to several such lines in a block, columns past the
+// 64 that numbering counts on lines of 300 words, lines lacking the columns, CRLF, an empty line in
+// mid-block, and buffers of a few lines.
+TEST(PickColumns, MaskedColumnsAtAnyLineLength) {
+  std::string tail;
+  for (int line = 0; line < 120; ++line) {
+    tail += line % 30 == 11   ? three_hundred_words()
+            : line % 30 == 12 ? three_hundred_words().substr(1, 500) + "\n"
+            : line % 6 == 0   ? "a b\nc d\ne\n"
+            : line % 6 == 1   ? std::string(70, 'w') + " v\tu\n"
+            : line % 6 == 2 ? "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28\r\n"
+            : line % 6 == 3 ? "  p q r s t u v w x y z a b c d e f g h i j k l m n o p q r s t u v w x y z\n"
+            : line % 6 == 4 ? "x\n"
+                            : "aa bb cc dd ee ff gg hh ii jj kk ll mm nn oo pp qq rr ss tt uu vv ww xx yy\n";
+  }
+  tail += "a b\nc d\n\nafter the empty line\n";
+  const std::vector<std::vector<std::size_t>> lists = {{0},
+                                                       {1},
+                                                       {0, 1},
+                                                       {1, 2},
+                                                       {2, 5},
+                                                       {1, 4, 8},
+                                                       {2, 10, 11, 27},
+                                                       {9, 62, 63},
+                                                       {4, 63, 64, 65, 299},
+                                                       {0, 70, 71, 72, 150},
+                                                       {no_column, 3, 12},
+                                                       {}};
+  EXPECT_TRUE(every_shift_matches_the_model(" q r s t u\n", tail, lists, masked));
+}

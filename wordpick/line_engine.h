@@ -42,7 +42,8 @@ namespace wordpick {
   X(whole_line) \
   X(reverse_order) \
   X(many_columns) \
-  X(long_words)
+  X(long_words) \
+  X(masked)
 // clang-format on
 
 enum class StrategyId {

@@ -59,8 +59,26 @@ struct Isa : word_rule::Avx2, Deposit {
     }
     return to;
   }
+
+  // As avx512's put_bytes, eight bytes at a time through the same table; up to 8 bytes past the
+  // end are written too. Every tab and carriage return is made a space, not only those `spaces`
+  // marks: the only ones chosen are among those.
+  static char* put_bytes(const char* from, std::uint64_t, std::uint64_t bytes, char* to) {
+    const __m256i blanks = _mm256_set1_epi8(' ');
+    for (std::size_t half = 0; half < 2; ++half) {
+      __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * half));
+      const __m256i other_blanks = _mm256_or_si256(_mm256_cmpeq_epi8(data, _mm256_set1_epi8('\t')),
+                                                   _mm256_cmpeq_epi8(data, _mm256_set1_epi8('\r')));
+      data = _mm256_blendv_epi8(data, blanks, other_blanks);
+      const std::uint64_t chosen = bytes >> (32 * half);
+      to = put_sixteen(_mm256_castsi256_si128(data), static_cast<unsigned>(chosen & 0xffff), to);
+      to = put_sixteen(_mm256_extracti128_si256(data, 1), static_cast<unsigned>((chosen >> 16) & 0xffff), to);
+    }
+    return to;
+  }
 };
 static_assert(compresses<Isa>, "avx2_deposit writes short lines by compaction");
+static_assert(masks_blocks<Isa>, "avx2_deposit writes lines of any length a block at a time by masks");
 
 WORDTOOLS_ENGINE_END
 

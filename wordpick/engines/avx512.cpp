@@ -42,6 +42,15 @@ struct Isa : word_rule::Avx512, Deposit {
     return to + std::popcount(keep.high);
   }
 
+  // Writes the bytes of the block that `bytes` chooses, in order, those that `spaces` marks as
+  // spaces; returns the end of what it wrote. The register is stored whole, so up to 64 bytes
+  // past the end are written too.
+  static char* put_bytes(const char* from, std::uint64_t spaces, std::uint64_t bytes, char* to) {
+    const __m512i data = _mm512_mask_mov_epi8(_mm512_loadu_si512(from), spaces, _mm512_set1_epi8(' '));
+    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(bytes, data));
+    return to + std::popcount(bytes);
+  }
+
   // Byte-wise differences, in the compiler's own vector arithmetic.
   static __m512i minus(__m512i a, __m512i b) {
     using Bytes = char __attribute__((vector_size(64)));
@@ -76,6 +85,7 @@ struct Isa : word_rule::Avx512, Deposit {
 };
 static_assert(compresses<Isa>, "avx512 writes short lines by compaction");
 static_assert(ranks<Isa>, "avx512 ranks the starts of short lines in a register");
+static_assert(masks_blocks<Isa>, "avx512 writes lines of any length a block at a time by masks");
 
 WORDTOOLS_ENGINE_END
 

@@ -11,6 +11,8 @@
 #ifndef WORDPICK_KERNELS_COMPACTION_H
 #define WORDPICK_KERNELS_COMPACTION_H
 
+#include <type_traits>
+
 #include "kernels/base.h"
 #include "kernels/walk.h"
 
@@ -62,7 +64,29 @@ class KeptCompacted {
   std::uint64_t rounds[passes + 1] = {};  // one to spare, as no array may be empty
 };
 
-// The lines of [walk.begin, limit), with `Kept` choosing the kept starts of each block. Per block:
+// How a block's output is written, from its word bytes, those that adding the kept starts changed
+// (the kept words' bytes and the byte after each) and its newlines: as compaction's 128 slots, a
+// space before each byte that follows a kept word (Isa::put_slots).
+struct PutSlots {
+  template <class Isa>
+  [[gnu::always_inline]] static char* put(const char* here, std::uint64_t word, std::uint64_t changed,
+                                          std::uint64_t line_ends, char* to) {
+    return Isa::put_slots(here, changed & ~word, (changed & word) | line_ends, to);
+  }
+};
+
+// A Kept type that reads the column plan takes it when made; the others start empty.
+template <class Kept>
+Kept kept_for(const ColumnPlan& plan) {
+  if constexpr (std::is_constructible_v<Kept, const ColumnPlan&>) {
+    return Kept(plan);
+  } else {
+    return Kept{};
+  }
+}
+
+// The lines of [walk.begin, limit), with `Kept` choosing the kept starts of each block and `Put`
+// writing the bytes chosen. Per block:
 // - Kept marks the word starts of the wanted columns, K;
 // - adding K to the word bytes carries from each kept start through its word to the byte after
 //   it, which gives the kept bytes and where each kept word ends at once;
@@ -82,7 +106,7 @@ class KeptCompacted {
 // Slot 2i is the space before byte i and slot 2i+1 byte i, so the slots write `cd \nij \n`: the
 // space before the tab ends `cd`, and the one before the last newline ends `ij`, which runs
 // straight into it.
-template <class Isa, class Kept>
+template <class Isa, class Kept, class Put = PutSlots>
 [[gnu::noinline]] Stop pick_lines_compacted(const ColumnPlan& plan, LineWords&, const std::uint64_t* newlines,
                                             std::size_t limit, Walk& walk, char*& out) {
   const std::size_t begin = walk.begin;
@@ -94,7 +118,7 @@ template <class Isa, class Kept>
   const char* const last = blocks.last;
   const std::uint64_t* line_ends_at = newlines + begin / block;
   std::uint64_t line_begins = std::uint64_t{1} << (begin % block);
-  Kept kept_starts;
+  Kept kept_starts = kept_for<Kept>(plan);
   std::uint64_t word_carry = 0;  // the byte before a line is a newline
   std::uint64_t open = 0;        // a kept word goes on into this block
   std::uint64_t empty = 0;
@@ -116,7 +140,8 @@ template <class Isa, class Kept>
     const std::uint64_t sum = word + (kept | open);
     open = std::uint64_t{sum < word};
     const std::uint64_t changed = sum ^ word;
-    to = Isa::put_slots(here, changed & ~word, (changed & word) | line_ends, to);  // path: a block written
+    // path: a block written
+    to = Put::template put<Isa>(here, word, changed, line_ends, to);
     line_begins = line_ends >> (block - 1);
     if (empty != 0 || here == last) break;
     here += block;

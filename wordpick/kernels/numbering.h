@@ -36,34 +36,43 @@ inline std::size_t words_going_on(std::size_t words, std::uint64_t starts, std::
   return static_cast<std::size_t>(std::popcount(starts >> last));
 }
 
+// The kept starts of a block by numbering them within their lines, where the line that goes on
+// into it had `words` before it, up to numbering_columns; `words` becomes that of the line that
+// goes on past it.
+template <class Isa>
+std::uint64_t numbered_starts(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
+                              std::size_t& words) {
+  const std::uint64_t events = starts | line_ends;
+  std::uint64_t ends = Isa::extract(line_ends, events);  // the newlines, in the list's order
+  const auto count = static_cast<std::size_t>(std::popcount(events));
+  std::uint64_t kept = 0;
+  std::size_t from = 0;  // where the starts of the line go on in the list
+  std::size_t before = words;
+  for (;;) {
+    const std::size_t to = ends == 0 ? count : static_cast<std::size_t>(std::countr_zero(ends));
+    // A block has at most 32 starts, so a run is shorter than 64; an empty run at the list's end
+    // may begin at 64, where the shift is taken modulo 64 and moves nothing.
+    const std::size_t run = to - from;
+    const std::uint64_t columns = before < numbering_columns ? wanted >> before : 0;
+    kept |= (columns & bits::below(run)) << (from % block);
+    if (ends == 0) {
+      words = std::min(before + run, numbering_columns);
+      break;
+    }
+    before = 0;
+    from = to + 1;
+    ends &= ends - 1;
+  }
+  return Isa::deposit(kept, events);
+}
+
 // The kept starts of a block by numbering them within their lines; for pick_lines_compacted.
 template <class Isa>
 class KeptNumbered {
  public:
   std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
                            std::uint64_t) {
-    const std::uint64_t events = starts | line_ends;
-    std::uint64_t ends = Isa::extract(line_ends, events);  // the newlines, in the list's order
-    const auto count = static_cast<std::size_t>(std::popcount(events));
-    std::uint64_t kept = 0;
-    std::size_t from = 0;  // where the starts of the line go on in the list
-    std::size_t before = words;
-    for (;;) {
-      const std::size_t to = ends == 0 ? count : static_cast<std::size_t>(std::countr_zero(ends));
-      // A block has at most 32 starts, so a run is shorter than 64; an empty run at the list's end
-      // may begin at 64, where the shift is taken modulo 64 and moves nothing.
-      const std::size_t run = to - from;
-      const std::uint64_t columns = before < numbering_columns ? wanted >> before : 0;
-      kept |= (columns & bits::below(run)) << (from % block);
-      if (ends == 0) {
-        words = std::min(before + run, numbering_columns);
-        break;
-      }
-      before = 0;
-      from = to + 1;
-      ends &= ends - 1;
-    }
-    return Isa::deposit(kept, events);
+    return numbered_starts<Isa>(wanted, starts, line_ends, words);
   }
 
   // For a block whose starts were kept without numbering them: the words of the line going on.

@@ -8,6 +8,7 @@
 #include "kernels/column_blocks.h"
 #include "kernels/compaction.h"
 #include "kernels/find_words.h"
+#include "kernels/masked.h"
 #include "kernels/numbering.h"
 #include "kernels/walk.h"
 #include "kernels/window.h"
@@ -228,6 +229,29 @@ struct Leading {
   static LineLoop lines_before(const ColumnPlan&) {
     if constexpr (numbers<Isa>) {
       return lines_leading<Isa>();
+    } else {
+      return nullptr;  // never taken
+    }
+  }
+};
+
+// Lines of any length a block at a time by masks, each block's bytes compressed once, on engines
+// that compress bytes and run pdep in one step (masked.h).
+struct Masked {
+  static constexpr StrategyId id = StrategyId::masked;
+  static constexpr std::size_t overrun = block;  // whole vectors are stored
+  template <class Isa>
+  static constexpr bool runs_on() {
+    return masks_blocks<Isa>;
+  }
+  template <class Isa>
+  static bool takes(const ColumnPlan& plan, LineLength) {
+    return runs_on<Isa>() && plan.in_line_order;
+  }
+  template <class Isa>
+  static LineLoop lines_before(const ColumnPlan& plan) {
+    if constexpr (masks_blocks<Isa>) {
+      return lines_masked<Isa>(plan.compaction_passes);
     } else {
       return nullptr;  // never taken
     }
@@ -501,8 +525,9 @@ struct StrategyList {
 };
 
 template <class Isa>
-using LineStrategies = StrategyList<Isa, Ranked, Leading, Numbered, Compacted, ColumnByBlocks, ColumnInWindow,
-                                    FirstWindow, InOrder, LongWords, WholeLine, ReverseOrder, ManyColumns>;
+using LineStrategies =
+    StrategyList<Isa, Ranked, Leading, Numbered, Compacted, Masked, ColumnByBlocks, ColumnInWindow,
+                 FirstWindow, InOrder, LongWords, WholeLine, ReverseOrder, ManyColumns>;
 
 WORDTOOLS_ENGINE_END
 #endif  // WORDPICK_KERNELS_STRATEGIES_H
