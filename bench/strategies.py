@@ -61,6 +61,8 @@ ROWS = [
     ("access log", "7"),
     ("access log", "9"),
     ("access log", "1 7 9"),
+    ("access log", "9 1"),
+    ("ps aux", "1"),
     ("ps aux", "2 11"),
     ("ps aux", "1 11"),
     ("ps aux", " ".join(map(str, range(1, 9)))),
@@ -69,6 +71,7 @@ ROWS = [
     ("ls -l", "7"),
     ("syslog", "5"),
     ("syslog", "1 2 3 5"),
+    ("syslog", "3 5 6"),
     ("syslog", " ".join(map(str, range(1, 9)))),
     ("numeric table", "10"),
     ("numeric table", "3 7"),
@@ -148,7 +151,8 @@ def cpu_time(binary, columns, path, cpu, reader_cpu=None):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--engines", default="avx2_deposit avx2")
-    parser.add_argument("--before", help="a commit to time as well, as the build before")
+    parser.add_argument("--before", action="append", default=[],
+                        help="a commit to time as well, as a build before (may be given more than once)")
     parser.add_argument("--rounds", type=int, default=11)
     parser.add_argument("--cpu", type=int, default=int(os.environ.get("BENCH_CPU", "0")))
     parser.add_argument("--pipe", action="store_true", help="write into a pipe that cat reads")
@@ -160,13 +164,13 @@ def main():
     names = strategy_names(print_engines)
     reader_cpu = args.reader_cpu if args.pipe else None
     default = build(BUILDS / "default") / "wordpick"
-    before_source = None
-    if args.before:
-        before_source = BUILDS / "before-source"
-        if not before_source.exists():
-            run(["git", "-C", str(ROOT), "worktree", "add", "--detach", str(before_source), args.before],
-                stdout=subprocess.DEVNULL)
-        run(["git", "-C", str(before_source), "checkout", "-q", "--detach", args.before])
+    before_sources = {}
+    for rev in args.before:
+        source = BUILDS / f"before-source-{rev}"
+        if not source.exists():
+            run(["git", "-C", str(ROOT), "worktree", "add", "--detach", str(source), rev], stdout=subprocess.DEVNULL)
+        run(["git", "-C", str(source), "checkout", "-q", "--detach", rev])
+        before_sources[rev] = source
     rows = [r for r in ROWS if not args.rows or r[0] in args.rows.split(";")]
     cpu_model = next(l for l in open("/proc/cpuinfo") if l.startswith("model name")).split(":", 1)[1].strip()
     into = f"a pipe read by cat on processor {args.reader_cpu}" if args.pipe else "/dev/null"
@@ -174,18 +178,19 @@ def main():
     for engine in args.engines.split():
         cap = [f"-DWORDTOOLS_ENGINE={engine}"]
         chosen = build(BUILDS / f"{engine}-chosen", *cap) / "wordpick"
-        before = build(BUILDS / f"{engine}-before", *cap, source=before_source) / "wordpick" if before_source else None
+        befores = {f"before {rev}": build(BUILDS / f"{engine}-before-{rev}", *cap, source=source) / "wordpick"
+                   for rev, source in before_sources.items()}
         held = {}
         print(f"\n{engine}: time over the fastest held strategy's (the one in bold: 1.00)\n")
-        print("| input | columns | default | chosen | before | " + " | ".join(names) + " |")
-        print("|---|---|---:|---:|---:|" + "---:|" * len(names))
+        print("| input | columns | default | chosen | " + "".join(f"{b} | " for b in befores) + " | ".join(names) + " |")
+        print("|---|---|---:|---:|" + "---:|" * len(befores) + "---:|" * len(names))
         for name, columns in rows:
             path = input_file(INPUTS[name])
             taking = takes(print_engines, engine, columns, path)
             for strategy in taking:
                 if strategy not in held:
                     held[strategy] = build(BUILDS / f"{engine}-{strategy}", *cap, f"-DWORDTOOLS_STRATEGY={strategy}") / "wordpick"
-            variants = {"default": default, "chosen": chosen, **({"before": before} if before else {}),
+            variants = {"default": default, "chosen": chosen, **befores,
                         **{s: held[s] for s in taking}}
             order = list(variants)
             times = {v: [] for v in order}
@@ -204,9 +209,9 @@ def main():
             ratio = {v: r / ratio[best] for v, r in ratio.items()}
             shown = columns if len(columns) < 12 else f"$(seq 1 {len(columns.split())})"
             cells = []
-            for v in ["default", "chosen", "before"] + names:
+            for v in ["default", "chosen", *befores] + names:
                 if v not in ratio:
-                    cells.append("" if v != "before" or before else "-")
+                    cells.append("")
                 else:
                     cells.append(f"**{ratio[v]:.2f}**" if v == best else f"{ratio[v]:.2f}")
             print(f"| {name} | `{shown}` | " + " | ".join(cells) + " |", flush=True)

@@ -140,8 +140,6 @@ void print_choice(const wordpick::StrategyChoice& choice, const wordpick::RunEng
     }
     for (const bool near : {true, false}) {
       for (const wordpick::Candidate& candidate : taking) {
-        if (choice.batches(kind, candidate) == 0 && choice.sample_count(kind, candidate) == 0 && !chosen)
-          continue;
         const double cost = choice.cost(kind, candidate);
         if ((cost > 0 && cost <= wordpick::StrategyChoice::Pace{}.near * least) != near) continue;
         const std::size_t samples = choice.sample_count(kind, candidate);
