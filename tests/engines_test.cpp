@@ -88,8 +88,9 @@ wordpick::BatchShape shape_of(const wordpick::Engine& engine, const std::vector<
 // The first guess writes a run's first batches, and small inputs, before any strategy is
 // measured. Whatever it guesses takes the batch, on every engine, line length and column list;
 // and each strategy an engine runs is the guess somewhere, so that no rule of the guess is dead,
-// but for long_words and masked, which only measuring chooses, and column_by_blocks where
-// compaction is the guess for such a column of short lines.
+// but for long_words, which only measuring chooses, masked where compressing a block takes a table
+// of shuffles, and where it is compressed in one instruction column_by_blocks (compaction is the
+// guess for such a column of short lines) and numbered (masking is, for its lists).
 TEST(LineStrategy, TheFirstGuessTakesItsBatchAndEachOfItsRulesIsReached) {
   using enum wordpick::StrategyId;
   std::vector<std::size_t> twenty(20);
@@ -125,12 +126,14 @@ TEST(LineStrategy, TheFirstGuessTakesItsBatchAndEachOfItsRulesIsReached) {
         guessed |= wordpick::strategy_bit(shape.guess);
       }
     }
-    const bool compaction_for_one_column = shape_of(engine, {1}, lines_of(12)).guess == compacted;
+    // Compaction is guessed for one column of short lines where bytes are compressed in one
+    // instruction, which is also where masking is guessed at all.
+    const bool by_vector = shape_of(engine, {1}, lines_of(12)).guess == compacted;
     for (std::size_t id = 0; id < wordpick::strategy_count; ++id) {
       const auto strategy = static_cast<wordpick::StrategyId>(id);
       const bool runs = (engine.strategies & wordpick::strategy_bit(strategy)) != 0;
-      const bool never = strategy == long_words || strategy == masked ||
-                         (strategy == column_by_blocks && compaction_for_one_column);
+      const bool never = strategy == long_words || (strategy == masked && !by_vector) ||
+                         ((strategy == column_by_blocks || strategy == numbered) && by_vector);
       EXPECT_EQ((guessed & wordpick::strategy_bit(strategy)) != 0, runs && !never)
           << engines::name(engine.id) << ": " << wordpick::strategy_name(strategy);
     }

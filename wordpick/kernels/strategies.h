@@ -144,6 +144,17 @@ inline bool ranking_was_cheapest(const ColumnPlan& plan, LineLength length) {
   return numbering_takes_past_rounds(plan, length);
 }
 
+// Whether masking the blocks was cheapest for lines of `length`: where a vector of bytes is
+// compressed in one instruction, for two or more columns in the line's order on lines of half a
+// block or more, where it writes a block in fewer instructions than rounds, numbering or the
+// per-line loops (a single column is found as cheaply a line at a time, and shorter lines have too
+// many lines to a block). Through a table of shuffles it costs more than the per-line loops.
+template <class Isa>
+bool masking_was_cheapest(const ColumnPlan& plan, LineLength length) {
+  return compresses_by_vector<Isa> && plan.in_line_order && std::popcount(plan.compaction_kept) >= 2 &&
+         length != LineLength::short_lines;
+}
+
 // Lines a block at a time by compaction, on engines that compress bytes (compaction.h).
 struct Compacted {
   static constexpr StrategyId id = StrategyId::compacted;
@@ -465,14 +476,16 @@ consteval bool each_strategy_once() {
 // The first guess among the strategies `takes` (on an engine of `Isa`, for a batch of lines of
 // `length` and the columns of `plan`), which writes a run's first batches, and small inputs,
 // before any strategy is measured: where a block-at-a-time strategy measured cheapest when the
-// strategies were last measured, that one; otherwise the first that takes the batch of the
-// per-line strategies below, most specific first. many_columns takes any batch.
+// strategies were last measured (masked: on an AMD EPYC of the Zen 5 family, 2027-01-01), that one; otherwise
+// the first that takes the batch of the per-line strategies below, most specific first. many_columns takes
+// any batch.
 template <class Isa>
 StrategyId first_guess(const ColumnPlan& plan, LineLength length, StrategySet takes) {
   const auto taken = [takes](StrategyId id) { return (takes & strategy_bit(id)) != 0; };
   using enum StrategyId;
   if (taken(ranked) && ranking_was_cheapest(plan, length)) return ranked;
   if (taken(leading) && leading_was_cheapest<Isa>(plan, length)) return leading;
+  if (taken(masked) && masking_was_cheapest<Isa>(plan, length)) return masked;
   if (taken(numbered) && numbering_was_cheapest<Isa>(plan, length)) return numbered;
   if (taken(compacted) && compaction_was_cheapest<Isa>(plan, length)) return compacted;
   // One column of short lines is settled a block at a time where no compaction is cheaper.
