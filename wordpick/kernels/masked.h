@@ -60,10 +60,7 @@ template <class Isa>
 std::uint64_t kept_of_lines(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
                             std::size_t before) {
   if constexpr (ranks<Isa>) {
-    const std::uint64_t events = starts | line_ends;
-    return Isa::deposit(
-        Isa::kept_in_list(wanted, Isa::extract(starts, events), Isa::extract(line_ends, events), before),
-        events);
+    return ranked_starts<Isa>(wanted, starts, line_ends, before);
   } else {
     return numbered_starts<Isa>(wanted, starts, line_ends, before);
   }

@@ -123,18 +123,26 @@ concept ranks = numbers<Isa> && requires(std::uint64_t x) {
   { Isa::kept_in_list(x, x, x, x) } -> std::same_as<std::uint64_t>;
 };
 
-// The kept starts of a block by ranking them within their lines in a register; for
-// pick_lines_compacted.
+// The kept starts of a block by ranking them within their lines in a register, where the line
+// that goes on into it had `words` before it, up to numbering_columns.
+template <class Isa>
+std::uint64_t ranked_starts(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
+                            std::size_t words) {
+  const std::uint64_t events = starts | line_ends;
+  return Isa::deposit(
+      Isa::kept_in_list(wanted, Isa::extract(starts, events), Isa::extract(line_ends, events), words),
+      events);
+}
+
+// The same, for pick_lines_compacted.
 template <class Isa>
 class KeptRanked {
  public:
   std::uint64_t operator()(std::uint64_t wanted, std::uint64_t starts, std::uint64_t line_ends,
                            std::uint64_t) {
-    const std::uint64_t events = starts | line_ends;
-    const std::uint64_t kept =
-        Isa::kept_in_list(wanted, Isa::extract(starts, events), Isa::extract(line_ends, events), words);
+    const std::uint64_t kept = ranked_starts<Isa>(wanted, starts, line_ends, words);
     words = words_going_on(words, starts, line_ends);
-    return Isa::deposit(kept, events);
+    return kept;
   }
 
  private:
