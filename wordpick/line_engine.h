@@ -126,6 +126,8 @@ struct Engine {
   void (*mark_newlines)(Input& in, std::size_t from, std::size_t to);
   // What the batch of lines that have arrived is like, for the choice of its strategy.
   BatchShape (*shape)(const Input& in, const ColumnPlan& plan);
+  // The strategies that take a batch of lines of `length`, as the run's first engine judged it.
+  StrategySet (*takes)(const ColumnPlan& plan, LineLength length);
   // Writes the complete lines that have arrived as `batch` says, with a strategy that `shape` says
   // takes them, finding each line's words in `line`; true when an empty line ended the run. `repeats` is the
   // most times any column is named, which bounds a line's output.

@@ -39,6 +39,12 @@ BatchShape batch_shape(const Input& in, const ColumnPlan& plan) {
                                     line_length(in.newline.get(), std::max(in.begin, in.searched), in.end));
 }
 
+// The strategies that take a batch of lines of `length`, whose length another engine judged.
+template <class Isa>
+StrategySet batch_takes(const ColumnPlan& plan, LineLength length) {
+  return LineStrategies<Isa>::takes(plan, length);
+}
+
 // Writes the complete lines that have arrived, or those before `batch.until`, walking the newline
 // bitmap. True when an empty line ended the run; `begin` is then just past it. (line_engine.h
 // states what a batch keeps to.)
@@ -119,6 +125,7 @@ constexpr Engine engine(engines::Id id) noexcept {
           LineStrategies<Isa>::available(),
           mark_newlines<Isa>,
           batch_shape<Isa>,
+          batch_takes<Isa>,
           pick_lines<Isa>,
           feed_long_line<Isa>};
 }

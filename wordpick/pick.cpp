@@ -36,11 +36,12 @@ bool continue_long_line(Input& in, LongLine& line, const Selection& selection, c
   return true;
 }
 
-// What the batch of lines that have arrived is like, to the engines of the run.
+// What the batch of lines that have arrived is like, to the engines of the run: its length judged
+// once, by the first.
 BatchShape batch_shape(const Input& in, const ColumnPlan& plan, const RunEngines& engines) {
   BatchShape shape = engines[0]->shape(in, plan);
   for (std::size_t slot = 1; slot < engine_slots; ++slot) {
-    if (engines[slot] != nullptr) shape.takes[slot] = engines[slot]->shape(in, plan).takes[0];
+    if (engines[slot] != nullptr) shape.takes[slot] = engines[slot]->takes(plan, shape.length);
   }
   return shape;
 }

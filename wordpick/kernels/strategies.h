@@ -506,8 +506,13 @@ struct StrategyList {
 
   // The strategies that take a batch of lines of `length`, and the first guess among them.
   static BatchShape shape(const ColumnPlan& plan, LineLength length) {
-    const StrategySet takes = (taken<Strategies>(plan, length) | ...);
-    return {length, {takes}, first_guess<Isa>(plan, length, takes)};
+    const StrategySet taking = takes(plan, length);
+    return {length, {taking}, first_guess<Isa>(plan, length, taking)};
+  }
+
+  // The strategies that take a batch of lines of `length`.
+  static StrategySet takes(const ColumnPlan& plan, LineLength length) {
+    return (taken<Strategies>(plan, length) | ...);
   }
 
   // The strategies an engine of `Isa` runs at all: each takes some batch there.
