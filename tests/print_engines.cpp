@@ -127,21 +127,18 @@ void print_choice(const wordpick::StrategyChoice& choice, const wordpick::RunEng
     std::printf("%s: %zu batches; guess %s, chosen %s\n", wordpick::line_length_names[length].data(),
                 choice.batches(kind), candidate_name(run, {0, shape.guess}).c_str(),
                 chosen ? candidate_name(run, *chosen).c_str() : "none yet (too few batches to time)");
-    double least = 0;
     std::vector<wordpick::Candidate> taking;
     for (std::size_t engine = 0; engine < wordpick::engine_slots; ++engine) {
       for (std::size_t id = 0; id < wordpick::strategy_count; ++id) {
         const wordpick::Candidate candidate{engine, static_cast<wordpick::StrategyId>(id)};
         if ((shape.takes[engine] & wordpick::strategy_bit(candidate.strategy)) == 0) continue;
         taking.push_back(candidate);
-        const double cost = choice.cost(kind, candidate);
-        if (cost > 0 && (least == 0 || cost < least)) least = cost;
       }
     }
     for (const bool near : {true, false}) {
       for (const wordpick::Candidate& candidate : taking) {
         const double cost = choice.cost(kind, candidate);
-        if ((cost > 0 && cost <= wordpick::StrategyChoice::Pace{}.near * least) != near) continue;
+        if (choice.near_cheapest(kind, candidate) != near) continue;
         const std::size_t samples = choice.sample_count(kind, candidate);
         std::printf("  %s: %s ", near ? "near" : "far", candidate_name(run, candidate).c_str());
         if (samples > 0) {

@@ -45,18 +45,23 @@ Candidate StrategyChoice::so_far(const Kind& kind, const BatchShape& shape) cons
   return cheapest(kind, shape, 1).value_or(Candidate{0, shape.guess});
 }
 
-bool StrategyChoice::near_cheapest(const Kind& kind, const BatchShape& shape, Candidate candidate) const {
-  const double least = kind.costs[index(*cheapest(kind, shape, 1))].estimate;
+double StrategyChoice::least_cost(const Kind& kind, const BatchShape& shape) {
+  const std::optional<Candidate> found = cheapest(kind, shape, 1);
+  return found ? kind.costs[index(*found)].estimate : 0;
+}
+
+bool StrategyChoice::near(const Kind& kind, Candidate candidate, double least) const {
   return kind.costs[index(candidate)].estimate <= pace_.near * least;
 }
 
 // A strategy of another engine than the first differs from its twin there by the classifiers and
 // the instructions alone, and costs within a few tenths of it; so it is timed only where that twin
 // measured near the cheapest, or takes no such batch. The others would cost slices for nothing.
-bool StrategyChoice::worth_timing(const Kind& kind, const BatchShape& shape, Candidate candidate) const {
+bool StrategyChoice::worth_timing(const Kind& kind, const BatchShape& shape, Candidate candidate,
+                                  double least) const {
   const Candidate twin{0, candidate.strategy};
   if (candidate.engine == 0 || !takes(shape, twin)) return true;
-  return kind.costs[index(twin)].count > 0 && near_cheapest(kind, shape, twin);
+  return kind.costs[index(twin)].count > 0 && near(kind, twin, least);
 }
 
 std::optional<StrategyChoice::Pick> StrategyChoice::first_try(const Kind& kind, const BatchShape& shape,
@@ -64,9 +69,10 @@ std::optional<StrategyChoice::Pick> StrategyChoice::first_try(const Kind& kind, 
   const std::size_t slice = std::min(bytes, pace_.slice);
   const Candidate guess{0, shape.guess};
   if (kind.costs[index(guess)].count == 0) return Pick{guess, slice};
+  const double least = least_cost(kind, shape);
   std::optional<Pick> untried;
   each_taken(shape, [&](Candidate candidate) {
-    if (!untried && kind.costs[index(candidate)].count == 0 && worth_timing(kind, shape, candidate))
+    if (!untried && kind.costs[index(candidate)].count == 0 && worth_timing(kind, shape, candidate, least))
       untried = Pick{candidate, slice};
   });
   return untried;
@@ -76,10 +82,11 @@ std::optional<StrategyChoice::Pick> StrategyChoice::first_try(const Kind& kind, 
 // them alike.
 std::optional<StrategyChoice::Pick> StrategyChoice::more_samples(const Kind& kind, const BatchShape& shape,
                                                                  std::size_t bytes) const {
+  const double least = least_cost(kind, shape);
   std::optional<Candidate> fewest;
   each_taken(shape, [&](Candidate candidate) {
     const std::size_t count = kind.costs[index(candidate)].count;
-    if (count == 0 || count >= samples || !near_cheapest(kind, shape, candidate)) return;
+    if (count == 0 || count >= samples || !near(kind, candidate, least)) return;
     if (!fewest || count < kind.costs[index(*fewest)].count) fewest = candidate;
   });
   if (!fewest) return std::nullopt;
@@ -93,19 +100,20 @@ std::optional<StrategyChoice::Pick> StrategyChoice::check_another(const Kind& ki
                                                                   std::size_t bytes) const {
   if (kind.timed < kind.next_check) return std::nullopt;
   const Candidate current = so_far(kind, shape);
+  const double least = least_cost(kind, shape);
   const bool any = (kind.checks + 1) % pace_.far_every == 0;
   std::optional<Candidate> oldest, oldest_near;
   const auto older = [&](Candidate candidate, const std::optional<Candidate>& than) {
     return !than || kind.costs[index(candidate)].when < kind.costs[index(*than)].when;
   };
   each_taken(shape, [&](Candidate candidate) {
-    if (candidate == current || !worth_timing(kind, shape, candidate)) return;
+    if (candidate == current || !worth_timing(kind, shape, candidate, least)) return;
     if (older(candidate, oldest)) oldest = candidate;
-    if (near_cheapest(kind, shape, candidate) && older(candidate, oldest_near)) oldest_near = candidate;
+    if (near(kind, candidate, least) && older(candidate, oldest_near)) oldest_near = candidate;
   });
   const std::optional<Candidate> again = any || !oldest_near ? oldest : oldest_near;
   if (!again) return std::nullopt;
-  const bool far = !near_cheapest(kind, shape, *again);
+  const bool far = !near(kind, *again, least);
   return Pick{*again, far ? std::min(bytes, pace_.slice) : bytes, kind.chosen.has_value()};
 }
 
@@ -156,6 +164,11 @@ void StrategyChoice::record(const BatchShape& shape, const Pick& pick, std::size
     kind.next_check = kind.timed;  // the choice costs more of late: try another soon
   }
   kind.chosen = chosen;
+}
+
+bool StrategyChoice::near_cheapest(LineLength length, Candidate candidate) const {
+  const Kind& kind = kinds_[static_cast<std::size_t>(length)];
+  return kind.costs[index(candidate)].count > 0 && near(kind, candidate, least_cost(kind, kind.latest));
 }
 
 double StrategyChoice::cost(LineLength length, Candidate candidate) const {

@@ -99,6 +99,8 @@ class StrategyChoice {
   // What was measured on batches of `length`: ticks per byte of `candidate`, the median of its
   // latest samples, or 0 where it has none; and how many samples that is.
   double cost(LineLength length, Candidate candidate) const;
+  // Whether `candidate` was measured within `near` of the cheapest for the latest batch of `length`.
+  bool near_cheapest(LineLength length, Candidate candidate) const;
   std::size_t sample_count(LineLength length, Candidate candidate) const;
 
   // The candidate chosen for batches of `length` once measured, if any is yet.
@@ -161,8 +163,11 @@ class StrategyChoice {
   std::optional<Pick> first_try(const Kind& kind, const BatchShape& shape, std::size_t bytes) const;
   std::optional<Pick> more_samples(const Kind& kind, const BatchShape& shape, std::size_t bytes) const;
   std::optional<Pick> check_another(const Kind& kind, const BatchShape& shape, std::size_t bytes) const;
-  bool near_cheapest(const Kind& kind, const BatchShape& shape, Candidate candidate) const;
-  bool worth_timing(const Kind& kind, const BatchShape& shape, Candidate candidate) const;
+  // The least cost of those `shape` takes that have a sample (0 where none has), and whether
+  // `candidate` costs within `near` of it.
+  static double least_cost(const Kind& kind, const BatchShape& shape);
+  bool near(const Kind& kind, Candidate candidate, double least) const;
+  bool worth_timing(const Kind& kind, const BatchShape& shape, Candidate candidate, double least) const;
 
   std::optional<StrategyId> held_;
   Pace pace_;
